@@ -1,0 +1,61 @@
+#include "platform/testing/ScopedEnvironment.h"
+
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <stdexcept>
+#include <vector>
+
+namespace platform::testing {
+
+namespace {
+
+std::optional<std::string> current(const std::string& name) {
+    if (const char* value = std::getenv(name.c_str())) return std::string(value);
+    return std::nullopt;
+}
+
+void applyVariable(const std::string& name, const std::optional<std::string>& value) {
+    if (value) {
+        ::setenv(name.c_str(), value->c_str(), 1);
+    } else {
+        ::unsetenv(name.c_str());
+    }
+    if (name == "TZ") ::tzset();
+}
+
+}  // namespace
+
+ScopedEnvironment::ScopedEnvironment(const std::string& timeZone, const std::string& locale) {
+    set("TZ", timeZone);
+    set("LANG", locale);
+    set("LC_ALL", locale);
+}
+
+ScopedEnvironment::~ScopedEnvironment() {
+    for (const auto& [name, value] : saved_) applyVariable(name, value);
+}
+
+void ScopedEnvironment::set(const std::string& name, const std::optional<std::string>& value) {
+    saved_.try_emplace(name, current(name));
+    applyVariable(name, value);
+}
+
+ScopedDataHome::ScopedDataHome() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "ostrel-test-XXXXXX").string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (::mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = buffer.data();
+    previous_ = current("OSTREL_HOME");
+    ::setenv("OSTREL_HOME", path_.c_str(), 1);
+}
+
+ScopedDataHome::~ScopedDataHome() {
+    applyVariable("OSTREL_HOME", previous_);
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+}  // namespace platform::testing
