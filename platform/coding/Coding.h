@@ -425,12 +425,26 @@ T SingleValueDecodingContainer::decode() {
 // ---------------------------------------------------------------------------------------
 // Coding of the standard types.
 
-// Types with members: void encode(Encoder&) const; static T decode(Decoder&).
+// Types with members: void encode(Encoder&) const and/or static T decode(Decoder&).
 template <class T>
-struct CodableTraits<T, std::void_t<decltype(std::declval<const T&>().encode(std::declval<Encoder&>())),
-                                     decltype(T::decode(std::declval<Decoder&>()))>> {
-    static void encode(const T& value, Encoder& encoder) { value.encode(encoder); }
-    static T decode(Decoder& decoder) { return T::decode(decoder); }
+concept HasMemberEncode = requires(const T& value, Encoder& encoder) { value.encode(encoder); };
+template <class T>
+concept HasMemberDecode = requires(Decoder& decoder) {
+    { T::decode(decoder) } -> std::same_as<T>;
+};
+
+template <class T>
+struct CodableTraits<T, std::enable_if_t<HasMemberEncode<T> || HasMemberDecode<T>>> {
+    static void encode(const T& value, Encoder& encoder)
+        requires HasMemberEncode<T>
+    {
+        value.encode(encoder);
+    }
+    static T decode(Decoder& decoder)
+        requires HasMemberDecode<T>
+    {
+        return T::decode(decoder);
+    }
 };
 
 // Primitives, when they reach the generic path (top level, or nested in a list).
