@@ -508,14 +508,29 @@ struct CodableTraits<std::map<std::string, T>> {
     }
 };
 
+// Reference types decode straight into a shared object: static std::shared_ptr<T> decode(Decoder&).
+template <class T>
+concept HasSharedDecode = requires(Decoder& decoder) {
+    { T::decode(decoder) } -> std::same_as<std::shared_ptr<T>>;
+};
+
 // A shared object codes as the object it points to (never null here).
 template <class T>
-struct CodableTraits<std::shared_ptr<T>, std::enable_if_t<Encodable<T> || Decodable<T>>> {
-    static void encode(const std::shared_ptr<T>& value, Encoder& encoder) {
+struct CodableTraits<std::shared_ptr<T>,
+                     std::enable_if_t<Encodable<T> || Decodable<T> || HasSharedDecode<T>>> {
+    static void encode(const std::shared_ptr<T>& value, Encoder& encoder)
+        requires Encodable<T>
+    {
         CodableTraits<std::remove_const_t<T>>::encode(*value, encoder);
     }
-    static std::shared_ptr<T> decode(Decoder& decoder) {
-        return std::make_shared<T>(CodableTraits<std::remove_const_t<T>>::decode(decoder));
+    static std::shared_ptr<T> decode(Decoder& decoder)
+        requires Decodable<T> || HasSharedDecode<T>
+    {
+        if constexpr (HasSharedDecode<T>) {
+            return T::decode(decoder);
+        } else {
+            return std::make_shared<T>(CodableTraits<std::remove_const_t<T>>::decode(decoder));
+        }
     }
 };
 
