@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string_view>
+
+namespace ostrel {
+
+// Identifiers fixed when the system is built, named by role.
+// The app group that the app and its extensions share (the shared defaults suite).
+inline constexpr std::string_view kAppGroupIdentifier = "group.app.ostrel";
+// The app's bundle identifier, in lower case and with its capital, each where it is used.
+inline constexpr std::string_view kBundleIdentifier = "app.ostrel";
+inline constexpr std::string_view kBundleIdentifierCapitalized = "app.Ostrel";
+// The iCloud container of note images.
+inline constexpr std::string_view kUbiquityContainerIdentifier = "iCloud.app.ostrel";
+
+}  // namespace ostrel
