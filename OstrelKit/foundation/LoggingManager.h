@@ -1,7 +1,7 @@
 #pragma once
 
 #include <memory>
-#include <source_location>
+#include "platform/core/SourceLocation.h"
 #include <string_view>
 
 #include "platform/coding/Coding.h"
@@ -33,11 +33,11 @@ public:
     virtual void debugFatalError(std::string_view message, std::string_view file, unsigned line);
 
     [[noreturn]] void fatalError(std::string_view message,
-                                 std::source_location at = std::source_location::current()) {
+                                 platform::SourceLocation at = platform::SourceLocation::current()) {
         fatalError(message, at.file_name(), at.line());
     }
     void debugFatalError(std::string_view message,
-                         std::source_location at = std::source_location::current()) {
+                         platform::SourceLocation at = platform::SourceLocation::current()) {
         debugFatalError(message, at.file_name(), at.line());
     }
 

@@ -67,6 +67,10 @@ public:
     // Throws DecodingError (dataCorrupted) on bytes that are not a property list.
     static PropertyListValue propertyList(const Data& data,
                                           PropertyListFormat* formatOut = nullptr);
+    // The same for keyed archives: a binary UID object reads as the one-entry dictionary
+    // {"CF$UID": n}, the form XML archives spell it in (propertyList refuses UIDs).
+    static PropertyListValue propertyListKeepingUIDs(const Data& data,
+                                                     PropertyListFormat* formatOut = nullptr);
     // Throws EncodingError on a value that cannot be written (a non-finite real in XML).
     static Data data(const PropertyListValue& value, PropertyListFormat format);
 };

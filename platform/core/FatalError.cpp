@@ -29,7 +29,7 @@ void fatalError(std::string_view message, std::string_view file, unsigned line) 
     std::abort();
 }
 
-void fatalError(std::string_view message, std::source_location location) {
+void fatalError(std::string_view message, SourceLocation location) {
     fatalError(message, location.file_name(), location.line());
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <source_location>
+#include "platform/core/SourceLocation.h"
 #include <string_view>
 
 namespace platform {
@@ -8,7 +8,7 @@ namespace platform {
 // The fatal stop: reports "Fatal error", the message, the source file (without its
 // extension) and the line on standard error, then aborts. Never returns.
 [[noreturn]] void fatalError(std::string_view message = "",
-                             std::source_location location = std::source_location::current());
+                             SourceLocation location = SourceLocation::current());
 
 // The same stop with an explicit file and line, for callers that pass their own position.
 [[noreturn]] void fatalError(std::string_view message, std::string_view file, unsigned line);

@@ -1,0 +1,434 @@
+#include "platform/defaults/UserDefaults.h"
+
+#include <pwd.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <exception>
+#include <set>
+#include <string_view>
+#include <system_error>
+#include <thread>
+
+#include "platform/core/SystemLog.h"
+#include "platform/defaults/ValueConversion.h"
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kHomeVariable = "OSTREL_HOME";
+constexpr const char* kXdgDataHomeVariable = "XDG_DATA_HOME";
+constexpr const char* kDataFolderName = "ostrel";
+constexpr const char* kPreferencesFolderName = "Preferences";
+constexpr std::string_view kSuiteFileExtension = ".sqlite";
+// SQLite puts its write-ahead log beside the database under this longer suffix.
+constexpr std::string_view kLongestCompanionSuffix = ".sqlite-wal";
+constexpr std::size_t kMaximumFileNameLength = 255;
+constexpr int kBusyTimeoutMilliseconds = 5000;
+
+constexpr const char* kCreateTableSql =
+    "CREATE TABLE IF NOT EXISTS defaults (key TEXT PRIMARY KEY NOT NULL, value BLOB NOT NULL)";
+constexpr const char* kQuickCheckSql = "PRAGMA quick_check";
+constexpr const char* kCountSchemaSql = "SELECT count(*) FROM sqlite_schema";
+constexpr const char* kLayoutSql = "SELECT key, value FROM defaults LIMIT 0";
+constexpr const char* kSelectSql = "SELECT value FROM defaults WHERE key = ?1";
+constexpr const char* kSelectAllSql = "SELECT key, value FROM defaults";
+constexpr const char* kUpsertSql =
+    "INSERT INTO defaults (key, value) VALUES (?1, ?2) "
+    "ON CONFLICT (key) DO UPDATE SET value = excluded.value";
+constexpr const char* kDeleteSql = "DELETE FROM defaults WHERE key = ?1";
+
+void logLine(const std::string& message) { SystemLog::write("UserDefaults: " + message); }
+
+// An unusable suite is reported once per file and process, not on every access.
+void logUnusableOnce(const std::filesystem::path& path, const std::string& reason) {
+    static std::mutex mutex;
+    static std::set<std::string> reported;
+    std::lock_guard lock(mutex);
+    if (!reported.insert(path.string()).second) return;
+    logLine("cannot use " + path.string() + " (" + reason +
+            "); its values read as absent, writes are refused, and the file is left untouched");
+}
+
+std::optional<std::string> environment(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') return std::nullopt;
+    return std::string(value);
+}
+
+std::filesystem::path dataHome() {
+    if (auto home = environment(kHomeVariable)) return *home;
+    if (auto xdg = environment(kXdgDataHomeVariable); xdg && xdg->front() == '/') {
+        return std::filesystem::path(*xdg) / kDataFolderName;
+    }
+    std::optional<std::string> userHome = environment("HOME");
+    if (!userHome) {
+        if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir) {
+            userHome = entry->pw_dir;
+        }
+    }
+    if (!userHome) return {};
+    return std::filesystem::path(*userHome) / ".local" / "share" / kDataFolderName;
+}
+
+// Escapes everything but [A-Za-z0-9._-] (and a leading dot) as %XX, so a name from outside
+// can never name another folder, a hidden file or "..", and two names never share a file.
+std::string escapedFileStem(std::string_view name) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string result;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        auto c = static_cast<unsigned char>(name[i]);
+        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                     c == '_' || c == '-' || (c == '.' && i != 0);
+        if (plain) {
+            result += static_cast<char>(c);
+        } else {
+            result += '%';
+            result += kHex[c >> 4];
+            result += kHex[c & 0xF];
+        }
+    }
+    return result;
+}
+
+std::optional<std::filesystem::path> suitePath(std::string_view suiteName) {
+    std::string stem = escapedFileStem(suiteName);
+    if (stem.size() + kLongestCompanionSuffix.size() > kMaximumFileNameLength) return std::nullopt;
+    std::filesystem::path home = dataHome();
+    if (home.empty()) return std::filesystem::path{};
+    return home / kPreferencesFolderName / (stem + std::string(kSuiteFileExtension));
+}
+
+Data encodeValue(const PropertyListValue& value) {
+    return PropertyListSerialization::data(value, PropertyListFormat::binary);
+}
+
+// Bytes any process may have written: anything that does not parse reads as absent.
+std::optional<PropertyListValue> decodeValue(const Data& bytes) {
+    try {
+        return PropertyListSerialization::propertyList(bytes);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) {
+        rc_ = sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr);
+    }
+    ~Statement() { sqlite3_finalize(statement_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool ok() const { return rc_ == SQLITE_OK || rc_ == SQLITE_ROW || rc_ == SQLITE_DONE; }
+    int resultCode() const { return rc_; }
+    std::string errorText() const { return sqlite3_errstr(rc_); }
+
+    void bindText(int index, const std::string& text) {
+        if (ok()) rc_ = sqlite3_bind_text(statement_, index, text.data(),
+                                          static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    }
+    void bindBlob(int index, const Data& bytes) {
+        // A zero-length blob must still be a blob, never NULL.
+        if (ok()) rc_ = sqlite3_bind_blob(statement_, index, bytes.empty() ? static_cast<const void*>("") : bytes.data(),
+                                          static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+    }
+    // True while a row is available.
+    bool step() {
+        if (!ok()) return false;
+        rc_ = sqlite3_step(statement_);
+        return rc_ == SQLITE_ROW;
+    }
+    std::string columnText(int index) const {
+        auto text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, index));
+        return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement_, index)))
+                    : std::string();
+    }
+    Data columnBlob(int index) const {
+        const void* bytes = sqlite3_column_blob(statement_, index);
+        int count = sqlite3_column_bytes(statement_, index);
+        return bytes ? Data(bytes, static_cast<std::size_t>(count)) : Data();
+    }
+
+private:
+    sqlite3_stmt* statement_ = nullptr;
+    int rc_ = SQLITE_OK;
+};
+
+int execute(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+bool unreadableAsDatabase(int rc) {
+    int primary = rc & 0xFF;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+struct SetupProblem {
+    std::string reason;
+    bool transient;  // another process holds a lock: try again
+};
+
+SetupProblem problemOf(int rc, const std::string& reason) {
+    int primary = rc & 0xFF;
+    return {reason, primary == SQLITE_BUSY || primary == SQLITE_LOCKED};
+}
+
+SetupProblem problemOf(int rc) {
+    return problemOf(rc, unreadableAsDatabase(rc) ? "not a database file" : sqlite3_errstr(rc));
+}
+
+// Decides, without writing, whether the file may be used (it is empty, or one of our
+// suites), and only then sets it up. A whole-file check runs on the first open in the
+// process, since a file can carry a database header over pages of other bytes.
+std::optional<SetupProblem> setUp(sqlite3* db, const std::filesystem::path& path) {
+    static std::mutex mutex;
+    static std::set<std::string> checked;
+    bool firstOpen;
+    {
+        std::lock_guard lock(mutex);
+        firstOpen = !checked.count(path.string());
+    }
+    // Statements are scoped: an unfinished one would hold its read transaction open.
+    if (firstOpen) {
+        Statement check(db, kQuickCheckSql);
+        bool sound = check.step() && check.columnText(0) == "ok" && !check.step() && check.ok();
+        if (!sound) {
+            return check.ok() ? problemOf(SQLITE_CORRUPT) : problemOf(check.resultCode());
+        }
+    }
+    bool empty;
+    {
+        Statement count(db, kCountSchemaSql);
+        if (!count.step()) return problemOf(count.resultCode());
+        empty = count.columnText(0) == "0";
+    }
+    if (!empty) {
+        // A database with other tables, or a table of that name with other columns, is
+        // someone else's.
+        Statement layout(db, kLayoutSql);
+        if (!layout.ok()) {
+            return problemOf(layout.resultCode(),
+                             std::string("not a defaults database: ") + sqlite3_errmsg(db));
+        }
+    }
+    // Only now may anything be written. WAL lets readers and the one writer proceed at
+    // once; NORMAL sync keeps every commit atomic across a crash of the process (a power
+    // loss may drop the last commits, never half of one).
+    for (const char* sql : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL", kCreateTableSql}) {
+        if (int rc = execute(db, sql); rc != SQLITE_OK) return problemOf(rc);
+    }
+    std::lock_guard lock(mutex);
+    checked.insert(path.string());
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::shared_ptr<UserDefaults> UserDefaults::standard() {
+    static std::mutex mutex;
+    static std::shared_ptr<UserDefaults> current;
+    std::lock_guard lock(mutex);
+    std::optional<std::filesystem::path> path = suitePath(kStandardSuiteName);
+    if (!current || current->path_ != *path) {
+        current = std::shared_ptr<UserDefaults>(new UserDefaults(*path));
+    }
+    return current;
+}
+
+std::shared_ptr<UserDefaults> UserDefaults::suite(const std::string& suiteName) {
+    if (suiteName.empty() || suiteName == kStandardSuiteName) return nullptr;
+    std::optional<std::filesystem::path> path = suitePath(suiteName);
+    if (!path) return nullptr;
+    return std::shared_ptr<UserDefaults>(new UserDefaults(*path));
+}
+
+UserDefaults::UserDefaults(std::filesystem::path path) : path_(std::move(path)) { open(); }
+
+UserDefaults::~UserDefaults() { sqlite3_close(db_); }
+
+void UserDefaults::open() {
+    if (path_.empty()) {
+        logUnusableOnce(kStandardSuiteName, "no data folder: neither OSTREL_HOME nor HOME is set");
+        return;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(path_.parent_path(), error);
+    if (error) {
+        logUnusableOnce(path_, "cannot create its folder: " + error.message());
+        return;
+    }
+    int rc = sqlite3_open_v2(path_.c_str(), &db_,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    if (rc != SQLITE_OK) {
+        logUnusableOnce(path_, sqlite3_errstr(rc));
+        sqlite3_close(db_);
+        db_ = nullptr;
+        return;
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMilliseconds);
+    // Switching a new file to WAL takes a lock that the busy handler does not always wait
+    // for, so a process racing another one to create the suite retries for a while.
+    auto deadline = std::chrono::steady_clock::now() +
+                    std::chrono::milliseconds(kBusyTimeoutMilliseconds);
+    std::optional<SetupProblem> problem;
+    while ((problem = setUp(db_, path_)) && problem->transient &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (problem) {
+        logUnusableOnce(path_, problem->reason);
+        return;
+    }
+    usable_ = true;
+}
+
+bool UserDefaults::isUsable() const {
+    std::lock_guard lock(mutex_);
+    return usable_;
+}
+
+std::optional<Data> UserDefaults::storedBytes(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    if (!usable_) return std::nullopt;
+    Statement select(db_, kSelectSql);
+    select.bindText(1, key);
+    if (select.step()) return select.columnBlob(0);
+    if (!select.ok()) logLine("cannot read " + path_.string() + ": " + select.errorText());
+    return std::nullopt;
+}
+
+bool UserDefaults::write(const std::optional<Data>& bytes, const std::string& key) {
+    std::lock_guard lock(mutex_);
+    if (!usable_) {
+        logUnusableOnce(path_, "not a database file");
+        return false;
+    }
+    int rc = execute(db_, "BEGIN IMMEDIATE");
+    if (rc != SQLITE_OK) {
+        logLine("cannot write " + path_.string() + ": " + sqlite3_errstr(rc));
+        return false;
+    }
+    Statement statement(db_, bytes ? kUpsertSql : kDeleteSql);
+    statement.bindText(1, key);
+    if (bytes) statement.bindBlob(2, *bytes);
+    statement.step();
+    if (statement.resultCode() != SQLITE_DONE) {
+        logLine("cannot write " + path_.string() + ": " + statement.errorText());
+        execute(db_, "ROLLBACK");
+        return false;
+    }
+    rc = execute(db_, "COMMIT");
+    if (rc != SQLITE_OK) {
+        logLine("cannot write " + path_.string() + ": " + sqlite3_errstr(rc));
+        // A failed COMMIT may leave the transaction open; end it so the old value stays.
+        if (!sqlite3_get_autocommit(db_)) execute(db_, "ROLLBACK");
+        return false;
+    }
+    return true;
+}
+
+std::optional<PropertyListValue> UserDefaults::object(const std::string& key) const {
+    std::optional<Data> bytes = storedBytes(key);
+    if (!bytes) return std::nullopt;
+    return decodeValue(*bytes);
+}
+
+std::optional<Data> UserDefaults::data(const std::string& key) const {
+    std::optional<PropertyListValue> value = object(key);
+    if (!value) return std::nullopt;
+    if (const auto* bytes = value->get<Data>()) return *bytes;
+    return std::nullopt;
+}
+
+std::optional<std::string> UserDefaults::string(const std::string& key) const {
+    std::optional<PropertyListValue> value = object(key);
+    if (!value) return std::nullopt;
+    return looseString(*value);
+}
+
+std::optional<PropertyListArray> UserDefaults::array(const std::string& key) const {
+    std::optional<PropertyListValue> value = object(key);
+    if (!value) return std::nullopt;
+    if (const auto* elements = value->get<PropertyListArray>()) return *elements;
+    return std::nullopt;
+}
+
+std::optional<PropertyListDictionary> UserDefaults::dictionary(const std::string& key) const {
+    std::optional<PropertyListValue> value = object(key);
+    if (!value) return std::nullopt;
+    if (const auto* entries = value->get<PropertyListDictionary>()) return *entries;
+    return std::nullopt;
+}
+
+std::int64_t UserDefaults::integer(const std::string& key) const {
+    std::optional<PropertyListValue> value = object(key);
+    return value ? looseInteger(*value) : 0;
+}
+
+double UserDefaults::doubleValue(const std::string& key) const {
+    std::optional<PropertyListValue> value = object(key);
+    return value ? looseDouble(*value) : 0.0;
+}
+
+bool UserDefaults::boolValue(const std::string& key) const {
+    std::optional<PropertyListValue> value = object(key);
+    return value ? looseBool(*value) : false;
+}
+
+std::optional<std::int64_t> UserDefaults::exactInteger(const std::string& key) const {
+    std::optional<PropertyListValue> value = object(key);
+    if (!value) return std::nullopt;
+    return platform::exactInteger(*value);
+}
+
+std::optional<double> UserDefaults::exactDouble(const std::string& key) const {
+    std::optional<PropertyListValue> value = object(key);
+    if (!value) return std::nullopt;
+    return platform::exactDouble(*value);
+}
+
+std::optional<bool> UserDefaults::exactBool(const std::string& key) const {
+    std::optional<PropertyListValue> value = object(key);
+    if (!value) return std::nullopt;
+    return platform::exactBool(*value);
+}
+
+void UserDefaults::set(const std::optional<PropertyListValue>& value, const std::string& key) {
+    if (!value) {
+        write(std::nullopt, key);
+        return;
+    }
+    Data bytes;
+    try {
+        bytes = encodeValue(*value);
+    } catch (const std::exception& error) {
+        logLine("cannot encode the value for " + key + ": " + error.what());
+        return;
+    }
+    write(bytes, key);
+}
+
+void UserDefaults::removeObject(const std::string& key) { write(std::nullopt, key); }
+
+PropertyListDictionary UserDefaults::dictionaryRepresentation() const {
+    PropertyListDictionary result;
+    std::lock_guard lock(mutex_);
+    if (!usable_) return result;
+    Statement select(db_, kSelectAllSql);
+    while (select.step()) {
+        if (std::optional<PropertyListValue> value = decodeValue(select.columnBlob(1))) {
+            result.emplace(select.columnText(0), std::move(*value));
+        }
+    }
+    if (select.resultCode() != SQLITE_DONE) {
+        logLine("cannot read " + path_.string() + ": " + select.errorText());
+    }
+    return result;
+}
+
+}  // namespace platform

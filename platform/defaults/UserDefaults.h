@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/coding/PropertyList.h"
+#include "platform/core/Data.h"
+
+struct sqlite3;
+
+namespace platform {
+
+// A key-value store of property-list values, shared by every process that opens the same
+// suite. A suite is one SQLite database under $OSTREL_HOME/Preferences; each key is one
+// row, so writers of different keys never lose each other's values, and each write is one
+// transaction, so a crash leaves a key with its old or its new value.
+//
+// Every read goes to the database: objects over one suite, in this process or another,
+// see each other's writes at once. An object may be used from any thread. An object
+// must not be carried across fork(); the child opens its own.
+class UserDefaults {
+public:
+    // The name of the process's own domain, which backs standard() and which suite() refuses.
+    static constexpr const char* kStandardSuiteName = "standard";
+
+    // The process's own defaults; the same object on every call while $OSTREL_HOME stays put.
+    static std::shared_ptr<UserDefaults> standard();
+    // A new object over the suite of that name. Null for an empty name, for the process's
+    // own domain, and for a name too long to be a file name. Any other text is escaped
+    // into a file name that stays in the Preferences folder. Never throws; a suite that
+    // cannot be opened gives an object that is not usable.
+    static std::shared_ptr<UserDefaults> suite(const std::string& suiteName);
+
+    ~UserDefaults();
+    UserDefaults(const UserDefaults&) = delete;
+    UserDefaults& operator=(const UserDefaults&) = delete;
+
+    // The stored value, or none when the key is unset or its stored bytes do not parse.
+    std::optional<PropertyListValue> object(const std::string& key) const;
+    // Only a stored data value; any other type reads as none.
+    std::optional<Data> data(const std::string& key) const;
+    // A stored text, or a number as text (see looseString); other types read as none.
+    std::optional<std::string> string(const std::string& key) const;
+    std::optional<PropertyListArray> array(const std::string& key) const;
+    std::optional<PropertyListDictionary> dictionary(const std::string& key) const;
+    // The loose getters: 0, 0.0 or false when absent or unconvertible (see ValueConversion.h).
+    std::int64_t integer(const std::string& key) const;
+    double doubleValue(const std::string& key) const;
+    bool boolValue(const std::string& key) const;
+    // The exact conversions (see ValueConversion.h): none when absent or not exact.
+    std::optional<std::int64_t> exactInteger(const std::string& key) const;
+    std::optional<double> exactDouble(const std::string& key) const;
+    std::optional<bool> exactBool(const std::string& key) const;
+
+    // Stores the value under the key in one transaction; no value removes the key.
+    // A failure (an unusable suite, a full disk) leaves the stored value as it was and is
+    // written to standard error.
+    void set(const std::optional<PropertyListValue>& value, const std::string& key);
+    void removeObject(const std::string& key);
+    // Every key whose stored bytes parse, with its value.
+    PropertyListDictionary dictionaryRepresentation() const;
+
+    // False when the suite could not be opened as a database (a file of other bytes, an
+    // unwritable folder): reads are empty, writes are refused, and the file is left as it is.
+    bool isUsable() const;
+    // The database file of this suite.
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    explicit UserDefaults(std::filesystem::path path);
+    void open();
+
+    std::optional<Data> storedBytes(const std::string& key) const;
+    bool write(const std::optional<Data>& bytes, const std::string& key);
+
+    std::filesystem::path path_;
+    mutable std::mutex mutex_;
+    sqlite3* db_ = nullptr;
+    bool usable_ = false;
+};
+
+}  // namespace platform
