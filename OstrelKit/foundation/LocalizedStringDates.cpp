@@ -1,0 +1,100 @@
+// Texts of String that write dates and times.
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include "OstrelKit/foundation/LocalizedString.h"
+#include "platform/i18n/Calendar.h"
+#include "platform/i18n/DateFormatter.h"
+#include "platform/i18n/StringFormat.h"
+
+namespace ostrel {
+
+namespace {
+
+using Style = platform::DateFormatter::Style;
+
+constexpr const char* kYearFormat = "yyyy";
+constexpr const char* kYearSeparator = ", ";
+constexpr const char* kItemOnDateKey = "%1@ on %2@";
+constexpr const char* kItemOnDateComment =
+    "Template for a label describing a some item recorded on a specific day. e.g '10 lbs on May "
+    "2' or '5 hour eating widnow on August 3'";
+constexpr const char* kOpenedAtKey = "opened.at.formatted";
+constexpr const char* kOpenedAtComment =
+    "Text noting that an eating window opened / began at a given time. (e.g. 'Opened at 5:00 "
+    "pm')";
+constexpr const char* kTimeRangeFormat = "%@ - %@";
+constexpr const char* kNoBreakSpace = "\u00A0";
+constexpr const char* kNarrowNoBreakSpace = "\u202F";
+constexpr const char* kBreakfastKey = "Breakfast";
+constexpr const char* kBreakfastComment = "The first meal of the day.";
+constexpr const char* kLunchKey = "Lunch";
+constexpr const char* kLunchComment = "The second meal of the day.";
+constexpr const char* kDinnerKey = "Dinner";
+constexpr const char* kDinnerComment = "The third / last meal of the day.";
+constexpr const char* kMealPromptKey = "What did you have for %@?";
+constexpr const char* kMealPromptComment =
+    "Message prompting the user to type in a note about their eating window. (e.g. 'What did "
+    "you have for lunch?' or 'What did you have for dinner?').";
+
+// Unicode lower case, the same in every locale.
+std::string lowercased(const std::string& text) {
+    std::string out;
+    icu::UnicodeString::fromUTF8(text).toLower(icu::Locale::getRoot()).toUTF8String(out);
+    return out;
+}
+
+void replaceAll(std::string& text, std::string_view needle, std::string_view replacement) {
+    if (needle.empty()) return;
+    for (std::size_t at = text.find(needle); at != std::string::npos;
+         at = text.find(needle, at + replacement.size())) {
+        text.replace(at, needle.size(), replacement);
+    }
+}
+
+// ICU writes a narrow no-break space before the day period ("5:00\u202FPM"); these texts
+// are defined with an ordinary blank there.
+std::string shortTime(platform::Date date) {
+    std::string time = lowercased(platform::DateFormatter::localizedString(date, Style::none, Style::short_));
+    replaceAll(time, kNarrowNoBreakSpace, " ");
+    return time;
+}
+
+}  // namespace
+
+std::string String::itemOnDate(const std::string& item, std::optional<platform::Date> date,
+                               Style dateStyle, Style timeStyle) {
+    if (!date) return item;
+    std::string dateText = platform::DateFormatter::localizedString(*date, dateStyle, timeStyle);
+    platform::DateFormatter yearFormatter;
+    yearFormatter.setDateFormat(kYearFormat);
+    std::string yearText = yearFormatter.string(platform::Date::now());
+    replaceAll(dateText, kYearSeparator + yearText, "");
+    return LocalizedString(kItemOnDateKey, item, dateText, kItemOnDateComment);
+}
+
+std::string String::timeRange(const Window& window) {
+    std::string start = shortTime(window.startDate());
+    auto endDate = window.endDate();
+    if (!endDate) return LocalizedString(kOpenedAtKey, start, kOpenedAtComment);
+    return platform::String::format(kTimeRangeFormat, {start, shortTime(*endDate)});
+}
+
+std::string String::whatDidYouHaveForDinner(platform::Date usingMostRelevantMealFor) {
+    int hour = platform::Calendar::current().component(platform::Calendar::Component::hour,
+                                                       usingMostRelevantMealFor);
+    std::string breakfast = LocalizedString(kBreakfastKey, kBreakfastComment);
+    std::string lunch = LocalizedString(kLunchKey, kLunchComment);
+    std::string dinner = LocalizedString(kDinnerKey, kDinnerComment);
+    // Hour 11 is late morning: lunch is the meal most people have had or are having by then.
+    const std::string& meal = hour <= 3 ? dinner : hour <= 10 ? breakfast : hour <= 15 ? lunch : dinner;
+    return LocalizedString(kMealPromptKey, lowercased(meal), kMealPromptComment);
+}
+
+std::string dateAndTimeString(platform::Date date) {
+    std::string time = shortTime(date);
+    replaceAll(time, " ", kNoBreakSpace);
+    return String::itemOnDate(time, date, Style::medium, Style::none);
+}
+
+}  // namespace ostrel

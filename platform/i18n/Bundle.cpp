@@ -1,0 +1,121 @@
+#include "platform/i18n/Bundle.h"
+
+#include "platform/i18n/Locale.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kLocalizationExtension = ".lproj";
+
+bool isDirectory(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::is_directory(path, error);
+}
+
+std::filesystem::path findMainResources() {
+    if (const char* configured = std::getenv(Bundle::kResourcesVariable); configured && *configured) {
+        return configured;
+    }
+    std::error_code error;
+    auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        auto folder = executable.parent_path();
+        for (const auto& candidate : {folder / ".." / "share" / "ostrel" / "resources", folder / "resources"}) {
+            if (isDirectory(candidate)) return candidate.lexically_normal();
+        }
+    }
+    return std::filesystem::path(OSTREL_SOURCE_DIR) / "resources";
+}
+
+// "zh_Hans_CN" -> "zh-Hans-CN", "zh-Hans", "zh".
+std::vector<std::string> localizationCandidates(const std::string& localeIdentifier) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= localeIdentifier.size()) {
+        std::size_t end = localeIdentifier.find_first_of("_-", start);
+        if (end == std::string::npos) end = localeIdentifier.size();
+        if (end > start) parts.push_back(localeIdentifier.substr(start, end - start));
+        start = end + 1;
+    }
+    std::vector<std::string> candidates;
+    for (std::size_t count = parts.size(); count > 0; --count) {
+        std::string joined = parts[0];
+        for (std::size_t i = 1; i < count; ++i) joined += "-" + parts[i];
+        candidates.push_back(joined);
+        if (count > 1) {
+            std::string underscored = parts[0];
+            for (std::size_t i = 1; i < count; ++i) underscored += "_" + parts[i];
+            candidates.push_back(underscored);
+        }
+    }
+    return candidates;
+}
+
+}  // namespace
+
+Bundle Bundle::main() { return Bundle(findMainResources()); }
+
+Bundle::Bundle(std::filesystem::path resourcePath) : resourcePath_(std::move(resourcePath)) {}
+
+std::vector<std::string> Bundle::localizations() const {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(resourcePath_, error), end; !error && it != end;
+         it.increment(error)) {
+        const auto& path = it->path();
+        if (path.extension() == kLocalizationExtension && isDirectory(path)) {
+            names.push_back(path.stem().string());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string Bundle::preferredLocalization() const {
+    for (const auto& candidate : localizationCandidates(Locale::current().identifier())) {
+        if (isDirectory(resourcePath_ / (candidate + kLocalizationExtension))) return candidate;
+    }
+    return kDevelopmentLocalization;
+}
+
+std::shared_ptr<const StringsTable> Bundle::table(const std::string& localization,
+                                                  const std::string& name) const {
+    static std::mutex mutex;
+    static std::map<std::filesystem::path, std::shared_ptr<const StringsTable>> cache;
+    auto lproj = resourcePath_ / (localization + kLocalizationExtension);
+    auto key = lproj / name;
+    {
+        std::lock_guard lock(mutex);
+        if (auto found = cache.find(key); found != cache.end()) return found->second;
+    }
+    // Loaded outside the lock; two threads racing here load the same files and keep one.
+    auto loaded = std::make_shared<const StringsTable>(StringsTable::load(lproj, name, localization));
+    std::lock_guard lock(mutex);
+    return cache.try_emplace(key, std::move(loaded)).first->second;
+}
+
+LocalizedFormat Bundle::localizedFormat(const std::string& key, const std::string& value,
+                                        const std::optional<std::string>& tableName) const {
+    const std::string name = tableName.value_or(kDefaultTableName);
+    const std::string preferred = preferredLocalization();
+    if (auto format = table(preferred, name)->format(key)) return *format;
+    if (preferred != kDevelopmentLocalization) {
+        if (auto format = table(kDevelopmentLocalization, name)->format(key)) return *format;
+    }
+    LocalizedFormat fallback(value.empty() ? key : value);
+    fallback.language = preferred;
+    return fallback;
+}
+
+std::string Bundle::localizedString(const std::string& key, const std::string& value,
+                                    const std::optional<std::string>& tableName) const {
+    return localizedFormat(key, value, tableName).text;
+}
+
+}  // namespace platform

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/i18n/StringFormat.h"
+#include "platform/i18n/StringsTable.h"
+
+namespace platform {
+
+// A bundle of resources: a folder holding <localization>.lproj/ folders with the string
+// tables, and the other named resources. Lookups may run on any thread; loaded tables are
+// cached for the life of the process.
+class Bundle {
+public:
+    // The language whose table answers when the user's language has no entry for a key.
+    static constexpr const char* kDevelopmentLocalization = "en";
+    static constexpr const char* kDefaultTableName = "Localizable";
+    static constexpr const char* kResourcesVariable = "OSTREL_RESOURCES";
+
+    // The app's resources, found anew on each call: $OSTREL_RESOURCES when set, else
+    // ../share/ostrel/resources or ./resources beside the executable, else the source tree's.
+    static Bundle main();
+
+    explicit Bundle(std::filesystem::path resourcePath);
+
+    const std::filesystem::path& resourcePath() const { return resourcePath_; }
+    // The names of the localizations present ("en", "ru"), sorted.
+    std::vector<std::string> localizations() const;
+    // The localization for the current locale (LC_ALL, else LANG): the language with its
+    // region, then the language alone, then the development localization. Read on each call.
+    std::string preferredLocalization() const;
+
+    // The text of key in the table (default "Localizable") of the preferred localization,
+    // else of the development localization; when neither has it, value if it is not empty,
+    // else the key itself.
+    std::string localizedString(const std::string& key, const std::string& value = "",
+                                const std::optional<std::string>& tableName = std::nullopt) const;
+    // The same lookup as a format, with the plural rules of its entry and the language of
+    // the table it came from, ready for String::format.
+    LocalizedFormat localizedFormat(const std::string& key, const std::string& value = "",
+                                    const std::optional<std::string>& tableName = std::nullopt) const;
+
+private:
+    std::shared_ptr<const StringsTable> table(const std::string& localization,
+                                              const std::string& name) const;
+
+    std::filesystem::path resourcePath_;
+};
+
+}  // namespace platform

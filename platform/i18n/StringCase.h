@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The text in lower case by the Unicode rules, independent of the user's locale.
+std::string lowercased(std::string_view text);
+
+}  // namespace platform
