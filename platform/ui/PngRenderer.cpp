@@ -1,0 +1,256 @@
+#include "platform/ui/PngRenderer.h"
+
+#include <cairo.h>
+#include <librsvg/rsvg.h>
+#include <pango/pangocairo.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/ui/PangoSupport.h"
+
+namespace platform::ui {
+
+namespace {
+
+constexpr double kMaximumPixels = 16384;
+
+void setColor(cairo_t* cr, const RGBA& c) {
+    cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
+}
+
+void tracePath(cairo_t* cr, const Path& path) {
+    cairo_new_path(cr);
+    for (const auto& element : path.elements()) {
+        if (auto* move = std::get_if<Path::MoveTo>(&element)) {
+            cairo_move_to(cr, move->point.x, move->point.y);
+        } else if (auto* line = std::get_if<Path::LineTo>(&element)) {
+            cairo_line_to(cr, line->point.x, line->point.y);
+        } else if (auto* arc = std::get_if<Path::Arc>(&element)) {
+            if (arc->clockwise)
+                cairo_arc_negative(cr, arc->center.x, arc->center.y, arc->radius, arc->startAngle,
+                                   arc->endAngle);
+            else
+                cairo_arc(cr, arc->center.x, arc->center.y, arc->radius, arc->startAngle,
+                          arc->endAngle);
+        } else {
+            cairo_close_path(cr);
+        }
+    }
+}
+
+cairo_line_cap_t cap(LineCap value) {
+    switch (value) {
+        case LineCap::butt:
+            return CAIRO_LINE_CAP_BUTT;
+        case LineCap::round:
+            return CAIRO_LINE_CAP_ROUND;
+        case LineCap::square:
+            return CAIRO_LINE_CAP_SQUARE;
+    }
+    return CAIRO_LINE_CAP_BUTT;
+}
+
+cairo_line_join_t join(LineJoin value) {
+    switch (value) {
+        case LineJoin::miter:
+            return CAIRO_LINE_JOIN_MITER;
+        case LineJoin::round:
+            return CAIRO_LINE_JOIN_ROUND;
+        case LineJoin::bevel:
+            return CAIRO_LINE_JOIN_BEVEL;
+    }
+    return CAIRO_LINE_JOIN_MITER;
+}
+
+bool finite(const RGBA& c) {
+    return std::isfinite(c.red) && std::isfinite(c.green) && std::isfinite(c.blue) &&
+           std::isfinite(c.alpha);
+}
+
+// Pictures decoded once per thread; cairo and librsvg objects stay on the thread using them.
+class PictureCache {
+  public:
+    ~PictureCache() {
+        for (auto& [file, picture] : pictures_) {
+            if (picture.svg) g_object_unref(picture.svg);
+            if (picture.png) cairo_surface_destroy(picture.png);
+        }
+    }
+    struct Picture {
+        RsvgHandle* svg = nullptr;
+        cairo_surface_t* png = nullptr;
+        double width = 0;
+        double height = 0;
+    };
+    const Picture& get(const std::string& file) {
+        auto found = pictures_.find(file);
+        if (found != pictures_.end()) return found->second;
+        Picture picture;
+        if (file.size() > 4 && file.compare(file.size() - 4, 4, ".svg") == 0) {
+            GError* error = nullptr;
+            picture.svg = rsvg_handle_new_from_file(file.c_str(), &error);
+            if (error != nullptr) g_error_free(error);
+            gdouble w = 0, h = 0;
+            if (picture.svg && rsvg_handle_get_intrinsic_size_in_pixels(picture.svg, &w, &h)) {
+                picture.width = w;
+                picture.height = h;
+            }
+        } else {
+            cairo_surface_t* surface = cairo_image_surface_create_from_png(file.c_str());
+            if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+                picture.png = surface;
+                picture.width = cairo_image_surface_get_width(surface);
+                picture.height = cairo_image_surface_get_height(surface);
+            } else {
+                cairo_surface_destroy(surface);
+            }
+        }
+        return pictures_.emplace(file, picture).first->second;
+    }
+
+  private:
+    std::map<std::string, Picture> pictures_;
+};
+
+void drawImage(cairo_t* cr, const ImageItem& item) {
+    thread_local PictureCache cache;
+    const auto& picture = cache.get(item.file);
+    if (!(picture.width > 0 && picture.height > 0) ||
+        !(item.frame.width > 0 && item.frame.height > 0))
+        return;
+    cairo_save(cr);
+    cairo_translate(cr, item.frame.x, item.frame.y);
+    cairo_scale(cr, item.frame.width / picture.width, item.frame.height / picture.height);
+    if (picture.svg) {
+        RsvgRectangle viewport{0, 0, picture.width, picture.height};
+        GError* error = nullptr;
+        rsvg_handle_render_document(picture.svg, cr, &viewport, &error);
+        if (error != nullptr) g_error_free(error);
+    } else if (picture.png) {
+        cairo_set_source_surface(cr, picture.png, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_paint(cr);
+    }
+    cairo_restore(cr);
+}
+
+void drawText(cairo_t* cr, const TextItem& item) {
+    PangoContext* context = drawingContext(cr);
+    auto description = makeFontDescription(item.weight, item.fontSize);
+    std::unique_ptr<PangoLayout, decltype(&g_object_unref)> layout(pango_layout_new(context),
+                                                                   &g_object_unref);
+    pango_layout_set_font_description(layout.get(), description.get());
+    setColor(cr, item.color);
+    for (const auto& line : item.lines) {
+        pango_layout_set_text(layout.get(), line.text.data(), static_cast<int>(line.text.size()));
+        double baseline =
+            static_cast<double>(pango_layout_get_baseline(layout.get())) / PANGO_SCALE;
+        cairo_move_to(cr, item.frame.x + line.x, item.frame.y + line.baseline - baseline);
+        pango_cairo_show_layout(cr, layout.get());
+    }
+}
+
+enum class Scope { clip, opacity };
+
+void drawItems(cairo_t* cr, const DisplayList& list) {
+    std::vector<std::pair<Scope, double>> scopes;
+    auto close = [&](Scope scope) {
+        if (scopes.empty() || scopes.back().first != scope) return;
+        if (scope == Scope::clip) {
+            cairo_restore(cr);
+        } else {
+            cairo_pop_group_to_source(cr);
+            cairo_paint_with_alpha(cr, scopes.back().second);
+        }
+        scopes.pop_back();
+    };
+    for (const auto& item : list.items) {
+        if (auto* fill = std::get_if<FillItem>(&item)) {
+            if (!fill->path.isFinite() || !finite(fill->color)) continue;
+            tracePath(cr, fill->path);
+            cairo_set_fill_rule(cr,
+                                fill->evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+            setColor(cr, fill->color);
+            cairo_fill(cr);
+        } else if (auto* stroke = std::get_if<StrokeItem>(&item)) {
+            const auto& style = stroke->style;
+            if (!stroke->path.isFinite() || !finite(stroke->color) ||
+                !std::isfinite(style.lineWidth) || !std::isfinite(style.miterLimit) ||
+                !std::isfinite(style.dashPhase))
+                continue;
+            tracePath(cr, stroke->path);
+            setColor(cr, stroke->color);
+            cairo_set_line_width(cr, style.lineWidth);
+            cairo_set_line_cap(cr, cap(style.lineCap));
+            cairo_set_line_join(cr, join(style.lineJoin));
+            cairo_set_miter_limit(cr, style.miterLimit);
+            cairo_set_dash(cr, style.dash.data(), static_cast<int>(style.dash.size()),
+                           style.dashPhase);
+            cairo_stroke(cr);
+            cairo_set_dash(cr, nullptr, 0, 0);
+            if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) return;
+        } else if (auto* text = std::get_if<TextItem>(&item)) {
+            if (!text->frame.isFinite() || !(text->fontSize > 0) || !std::isfinite(text->fontSize))
+                continue;
+            drawText(cr, *text);
+        } else if (auto* image = std::get_if<ImageItem>(&item)) {
+            if (image->frame.isFinite()) drawImage(cr, *image);
+        } else if (auto* clip = std::get_if<PushClipItem>(&item)) {
+            cairo_save(cr);
+            if (clip->path.isFinite()) {
+                tracePath(cr, clip->path);
+                cairo_clip(cr);
+            }
+            scopes.emplace_back(Scope::clip, 1);
+        } else if (std::holds_alternative<PopClipItem>(item)) {
+            close(Scope::clip);
+        } else if (auto* opacity = std::get_if<PushOpacityItem>(&item)) {
+            double value = std::isfinite(opacity->opacity) ? opacity->opacity : 1;
+            cairo_push_group(cr);
+            scopes.emplace_back(Scope::opacity, value);
+        } else if (std::holds_alternative<PopOpacityItem>(item)) {
+            close(Scope::opacity);
+        }
+    }
+    while (!scopes.empty()) close(scopes.back().first);
+}
+
+cairo_status_t appendBytes(void* closure, const unsigned char* bytes, unsigned int length) {
+    static_cast<Data*>(closure)->append(bytes, length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace
+
+std::optional<Data> renderPNG(const DisplayList& list, const RenderOptions& options) {
+    double width = std::ceil(list.size.width * options.scale);
+    double height = std::ceil(list.size.height * options.scale);
+    if (!(width >= 1 && width <= kMaximumPixels && height >= 1 && height <= kMaximumPixels) ||
+        !(options.scale > 0))
+        return std::nullopt;
+    cairo_surface_t* surface = cairo_image_surface_create(
+        CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height));
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, options.scale, options.scale);
+    if (options.background && finite(*options.background)) {
+        setColor(cr, *options.background);
+        cairo_paint(cr);
+    }
+    drawItems(cr, list);
+    cairo_status_t status = cairo_status(cr);
+    cairo_destroy(cr);
+    std::optional<Data> png;
+    if (status == CAIRO_STATUS_SUCCESS) {
+        Data bytes;
+        cairo_surface_flush(surface);
+        if (cairo_surface_write_to_png_stream(surface, appendBytes, &bytes) == CAIRO_STATUS_SUCCESS)
+            png = std::move(bytes);
+    }
+    cairo_surface_destroy(surface);
+    return png;
+}
+
+}  // namespace platform::ui
