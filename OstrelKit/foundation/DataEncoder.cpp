@@ -1,5 +1,7 @@
 #include "OstrelKit/foundation/DataEncoder.h"
 
+#include "platform/core/Utf8.h"
+
 #include <bit>
 #include <cstring>
 
@@ -28,41 +30,6 @@ U readLittleEndian(const Data& data) {
     const std::size_t n = std::min(sizeof(U), data.size());
     for (std::size_t i = 0; i < n; ++i) value |= static_cast<U>(static_cast<U>(data[i]) << (8 * i));
     return value;
-}
-
-bool isValidUtf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        std::size_t length;
-        std::uint32_t cp;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            length = 2;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            length = 3;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            length = 4;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + length > text.size()) return false;
-        for (std::size_t j = 1; j < length; ++j) {
-            const auto d = static_cast<unsigned char>(text[i + j]);
-            if ((d & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        const bool overlong = (length == 2 && cp < 0x80) || (length == 3 && cp < 0x800) ||
-                              (length == 4 && cp < 0x10000);
-        if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += length;
-    }
-    return true;
 }
 
 class UnsupportedUnkeyedCodingContainer;
@@ -323,7 +290,7 @@ void DataDecoder::DecoderImplementation::decodePrimitive(double& out) {
 }
 
 void DataDecoder::DecoderImplementation::decodePrimitive(std::string& out) {
-    if (!isValidUtf8(data.stringView())) throw Error(Error::unsupportedValue);
+    if (!platform::isValidUtf8(data.stringView())) throw Error(Error::unsupportedValue);
     out.assign(data.stringView());
 }
 

@@ -247,20 +247,6 @@ std::optional<double> parseISO8601(std::string_view text) {
     return static_cast<double>(days * 86400 + hour * 3600 + minute * 60 + second - offset);
 }
 
-bool isValidUTF8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (static_cast<unsigned char>(text[i]) < 0x80) {
-            ++i;
-            continue;
-        }
-        const std::size_t length = utf8SequenceLength(text, i);
-        if (length == 0) return false;
-        i += length;
-    }
-    return true;
-}
-
 std::string lossyUTF8(std::string_view text) {
     std::string out;
     out.reserve(text.size());

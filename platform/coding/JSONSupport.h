@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/Utf8.h"
+
 // Pieces shared by the JSON encoder and decoder: coding-path links, a pool with stable
 // addresses, the platform's text of numbers and ISO 8601 dates, and UTF-8 checks.
 
@@ -107,7 +109,7 @@ std::optional<std::string> formatISO8601(double secondsSince1970);
 // absent for anything else.
 std::optional<double> parseISO8601(std::string_view text);
 
-bool isValidUTF8(std::string_view text);
+inline bool isValidUTF8(std::string_view text) { return platform::isValidUtf8(text); }
 // The text with every invalid byte replaced by U+FFFD, for error descriptions.
 std::string lossyUTF8(std::string_view text);
 

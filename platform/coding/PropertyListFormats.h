@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/Utf8.h"
+
 // The two on-disk forms of property lists, shared by PropertyListSerialization only.
 // Readers never recurse: nesting is held on an explicit stack bounded by
 // PropertyListSerialization::kMaximumDepth.
@@ -20,7 +22,7 @@ inline constexpr const char* kUIDKey = "CF$UID";
 // Throws EncodingError::invalidValue for a value neither form can hold.
 [[noreturn]] void throwUnwritable(std::string valueDescription, std::string why);
 
-bool isValidUTF8(std::string_view text);
+inline bool isValidUTF8(std::string_view text) { return platform::isValidUtf8(text); }
 // Appends the UTF-8 form of a Unicode scalar value (no surrogates, at most U+10FFFF).
 void appendUTF8(std::string& out, char32_t codePoint);
 
