@@ -1,0 +1,163 @@
+#include "OstrelKit/foundation/CSVParser.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace ostrel {
+
+namespace {
+
+constexpr char kQuote = '"';
+constexpr std::string_view kLineFeed = "\n";
+
+bool hasOddQuoteCount(std::string_view text) {
+    return std::count(text.begin(), text.end(), kQuote) % 2 == 1;
+}
+
+// The space separators of Unicode and the tab: what counts as blank. Line breaks do not.
+bool isWhitespace(char32_t scalar) {
+    return scalar == 0x09 || scalar == 0x20 || scalar == 0xA0 || scalar == 0x1680 ||
+           (scalar >= 0x2000 && scalar <= 0x200A) || scalar == 0x202F || scalar == 0x205F ||
+           scalar == 0x3000;
+}
+
+// Empty, or only whitespace. Bytes that are not UTF-8 are not whitespace.
+bool isBlank(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        char32_t scalar = 0;
+        std::size_t length = 0;
+        if (lead < 0x80) {
+            scalar = lead;
+            length = 1;
+        } else if ((lead & 0xE0) == 0xC0) {
+            scalar = lead & 0x1F;
+            length = 2;
+        } else if ((lead & 0xF0) == 0xE0) {
+            scalar = lead & 0x0F;
+            length = 3;
+        } else {
+            return false;  // four-byte scalars hold no whitespace; anything else is not UTF-8
+        }
+        if (i + length > text.size()) return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            scalar = (scalar << 6) | (next & 0x3F);
+        }
+        if (!isWhitespace(scalar)) return false;
+        i += length;
+    }
+    return true;
+}
+
+std::string withLineFeedsOnly(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        result.push_back(text[i]);
+    }
+    return result;
+}
+
+}  // namespace
+
+CSVParser::CSVParser(std::string_view text, std::optional<std::vector<std::string>> headers)
+    : CSVParser(text, kDefaultSeparator, std::move(headers)) {}
+
+CSVParser::CSVParser(std::string_view text, std::string_view separator,
+                     std::optional<std::vector<std::string>> headers) {
+    const std::string normalized = withLineFeedsOnly(text);
+    rows_ = parseRows(splitLines(normalized), separator);
+    if (headers) {
+        headers_ = std::move(*headers);
+    } else if (!rows_.empty()) {
+        headers_ = std::move(rows_.front());
+        rows_.erase(rows_.begin());
+    }
+    columnCount_ = static_cast<std::int64_t>(headers_.size());
+    keyedRows_ = makeKeyedRows();
+}
+
+std::vector<std::string_view> CSVParser::splitRespectingQuotes(std::string_view text,
+                                                               std::string_view separator) {
+    std::vector<std::string_view> result;
+    if (separator.empty()) {
+        result.push_back(text);
+        return result;
+    }
+    // A joined element is the text from its first piece to its last, separators included,
+    // so its quote parity follows from the parities of what it took in.
+    const bool separatorHasOddQuotes = hasOddQuoteCount(separator);
+    std::size_t elementStart = 0;
+    std::size_t elementEnd = 0;
+    bool elementOpen = false;  // the element so far holds an odd number of quotes
+    bool haveElement = false;
+    std::size_t pieceStart = 0;
+    for (;;) {
+        const std::size_t found = text.find(separator, pieceStart);
+        const std::size_t pieceEnd = found == std::string_view::npos ? text.size() : found;
+        const bool pieceOdd = hasOddQuoteCount(text.substr(pieceStart, pieceEnd - pieceStart));
+        if (haveElement && elementOpen) {
+            elementOpen = elementOpen != separatorHasOddQuotes;
+            elementOpen = elementOpen != pieceOdd;
+        } else {
+            if (haveElement) result.push_back(text.substr(elementStart, elementEnd - elementStart));
+            elementStart = pieceStart;
+            elementOpen = pieceOdd;
+            haveElement = true;
+        }
+        elementEnd = pieceEnd;
+        if (found == std::string_view::npos) break;
+        pieceStart = found + separator.size();
+    }
+    result.push_back(text.substr(elementStart, elementEnd - elementStart));
+    return result;
+}
+
+std::vector<std::string_view> CSVParser::splitLines(std::string_view text) {
+    std::vector<std::string_view> lines = splitRespectingQuotes(text, kLineFeed);
+    std::erase_if(lines, isBlank);
+    return lines;
+}
+
+std::vector<std::vector<std::string>> CSVParser::parseRows(
+    const std::vector<std::string_view>& lines, std::string_view separator) {
+    std::vector<std::vector<std::string>> rows;
+    rows.reserve(lines.size());
+    for (std::string_view line : lines) {
+        std::vector<std::string> row;
+        for (std::string_view field : splitRespectingQuotes(line, separator)) {
+            row.emplace_back(unquote(field));
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::string_view CSVParser::unquote(std::string_view field) {
+    if (field.empty() || field.front() != kQuote || field.back() != kQuote) return field;
+    // A lone quote is both the first and the last character: nothing is left of it.
+    if (field.size() == 1) return {};
+    return field.substr(1, field.size() - 2);
+}
+
+CSVParser::KeyedRow CSVParser::keyedRow(const std::vector<std::string>& row) const {
+    KeyedRow keyed;
+    for (std::size_t i = 0; i < row.size() && i < headers_.size(); ++i) {
+        if (isBlank(row[i])) continue;
+        keyed.insert_or_assign(headers_[i], row[i]);  // a repeated header: the later column wins
+    }
+    return keyed;
+}
+
+std::vector<CSVParser::KeyedRow> CSVParser::makeKeyedRows() const {
+    std::vector<KeyedRow> keyed;
+    keyed.reserve(rows_.size());
+    for (const auto& row : rows_) keyed.push_back(keyedRow(row));
+    return keyed;
+}
+
+}  // namespace ostrel

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ostrel {
+
+// Splits a whole CSV text into rows of fields at construction, tolerantly: it never
+// fails. Separators and line breaks inside double quotes stay in their field, blank lines
+// are dropped, and one pair of surrounding quotes is taken off a field (doubled quotes
+// inside stay doubled). Immutable afterwards; readable from any thread.
+class CSVParser {
+  public:
+    static constexpr std::string_view kDefaultSeparator = ",";
+
+    // The separator is matched literally (an empty one splits nothing). Without headers,
+    // the first row is the header row and not a data row.
+    CSVParser(std::string_view text, std::string_view separator,
+              std::optional<std::vector<std::string>> headers = std::nullopt);
+    // The same with the separator ",".
+    explicit CSVParser(std::string_view text,
+                       std::optional<std::vector<std::string>> headers = std::nullopt);
+
+    CSVParser(const CSVParser&) = delete;
+    CSVParser& operator=(const CSVParser&) = delete;
+
+    std::int64_t columnCount() const { return columnCount_; }
+    const std::vector<std::string>& headers() const { return headers_; }
+    // One map per data row, from header to non-blank field; always present.
+    const std::optional<std::vector<std::map<std::string, std::string>>>& keyedRows() const {
+        return keyedRows_;
+    }
+    // The data rows, fields unquoted; rows may differ in length.
+    const std::vector<std::vector<std::string>>& rows() const { return rows_; }
+
+  private:
+    using KeyedRow = std::map<std::string, std::string>;
+
+    // Splits at every separator, then puts back those that fall inside an open quotation.
+    // One pass: each piece's quotes are counted once, whatever it is joined to.
+    static std::vector<std::string_view> splitRespectingQuotes(std::string_view text,
+                                                               std::string_view separator);
+    static std::vector<std::string_view> splitLines(std::string_view text);
+    static std::vector<std::vector<std::string>> parseRows(
+        const std::vector<std::string_view>& lines, std::string_view separator);
+    static std::string_view unquote(std::string_view field);
+    KeyedRow keyedRow(const std::vector<std::string>& row) const;
+    std::vector<KeyedRow> makeKeyedRows() const;
+
+    std::int64_t columnCount_ = 0;
+    std::vector<std::string> headers_;
+    std::optional<std::vector<KeyedRow>> keyedRows_;
+    std::vector<std::vector<std::string>> rows_;
+};
+
+}  // namespace ostrel
