@@ -1,0 +1,95 @@
+#include "OstrelKit/settings/SettingOptions.h"
+
+#include <array>
+#include <mutex>
+#include <utility>
+
+#include "OstrelKit/schedules/Window.h"
+#include "platform/core/Clock.h"
+
+namespace ostrel {
+
+namespace {
+
+constexpr std::array<std::pair<FastingPlan::Value, std::string_view>, 6> kFastingPlanRawValues = {{
+    {FastingPlan::easyStartDiet, "easyStartDiet"},
+    {FastingPlan::skipBreakfast, "skipBreakfast"},
+    {FastingPlan::leangainsDiet, "leangainsDiet"},
+    {FastingPlan::leangainsDietPlus, "leangainsDietPlus"},
+    {FastingPlan::theWarriorDiet, "theWarriorDiet"},
+    {FastingPlan::omadDiet, "OMADDiet"},
+}};
+
+struct FastDurationSource {
+    std::mutex mutex;
+    WindowHistoryDisplayMode::FastDurationProvider provider;
+};
+
+FastDurationSource& fastDurationSource() {
+    static FastDurationSource source;
+    return source;
+}
+
+}  // namespace
+
+std::optional<BasicWindowScheduleType> BasicWindowScheduleType::fromRawValue(int rawValue) {
+    if (rawValue == timed) return BasicWindowScheduleType(timed);
+    if (rawValue == flexible) return BasicWindowScheduleType(flexible);
+    return std::nullopt;
+}
+
+std::optional<WindowHistoryDisplayMode> WindowHistoryDisplayMode::fromRawValue(std::string_view rawValue) {
+    if (rawValue == kWindowDurationRawValue) return WindowHistoryDisplayMode(windowDuration);
+    if (rawValue == kFastingDurationRawValue) return WindowHistoryDisplayMode(fastingDuration);
+    return std::nullopt;
+}
+
+std::string_view WindowHistoryDisplayMode::rawValue() const {
+    return value_ == windowDuration ? kWindowDurationRawValue : kFastingDurationRawValue;
+}
+
+double WindowHistoryDisplayMode::maxHours() const { return value_ == windowDuration ? 10.0 : 24.0; }
+
+double WindowHistoryDisplayMode::relevantDuration(const Window& window) const {
+    if (value_ == windowDuration) return window.realDuration().value_or(0.0);
+    FastDurationProvider provider;
+    {
+        auto& source = fastDurationSource();
+        std::lock_guard lock(source.mutex);
+        provider = source.provider;
+    }
+    if (!provider) return 0.0;
+    return provider(window, platform::Clock::now()).value_or(0.0);
+}
+
+void WindowHistoryDisplayMode::setFastDurationProvider(FastDurationProvider provider) {
+    auto& source = fastDurationSource();
+    std::lock_guard lock(source.mutex);
+    source.provider = std::move(provider);
+}
+
+std::optional<BooleanOption> BooleanOption::fromRawValue(std::string_view rawValue) {
+    if (rawValue == kEnabledRawValue) return BooleanOption(enabled);
+    if (rawValue == kDisabledRawValue) return BooleanOption(disabled);
+    return std::nullopt;
+}
+
+std::string_view BooleanOption::rawValue() const {
+    return value_ == enabled ? kEnabledRawValue : kDisabledRawValue;
+}
+
+std::optional<FastingPlan> FastingPlan::fromRawValue(std::string_view rawValue) {
+    for (const auto& [value, raw] : kFastingPlanRawValues) {
+        if (raw == rawValue) return FastingPlan(value);
+    }
+    return std::nullopt;
+}
+
+std::string_view FastingPlan::rawValue() const {
+    for (const auto& [value, raw] : kFastingPlanRawValues) {
+        if (value == value_) return raw;
+    }
+    return kFastingPlanRawValues.front().second;
+}
+
+}  // namespace ostrel
