@@ -257,7 +257,7 @@ OSTREL_SETTING(EnumSettingWithNil, Plan, recommendedPlan, kRecommendedPlanKey, s
 Setting::NSCodingSetting<platform::UnitVolume> Setting::volumeUnit() {
     return volumeUnitRecord().get([] {
         return NSCodingSetting<platform::UnitVolume>(kVolumeUnitKey,
-                                                     platform::usesMetricSystem(platform::Locale::current())
+                                                     platform::Locale::current().usesMetricSystem()
                                                          ? platform::UnitVolume::liters()
                                                          : platform::UnitVolume::fluidOunces());
     });

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include <unicode/locid.h>
+#include <unicode/ulocdata.h>
 
 namespace platform {
 
@@ -49,6 +50,13 @@ std::optional<std::string> Locale::regionCode() const {
     std::string region = locale.getCountry();
     if (region.empty()) return std::nullopt;
     return region;
+}
+
+bool Locale::usesMetricSystem() const {
+    UErrorCode status = U_ZERO_ERROR;
+    const UMeasurementSystem system = ulocdata_getMeasurementSystem(identifier_.c_str(), &status);
+    if (U_FAILURE(status)) return true;
+    return system != UMS_US;
 }
 
 }  // namespace platform

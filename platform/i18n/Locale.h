@@ -21,6 +21,9 @@ public:
     std::optional<std::string> languageCode() const;
     // "DE" for "de_DE"; none when the identifier names no region.
     std::optional<std::string> regionCode() const;
+    // Whether the locale measures in metric units (ICU's measurement data: only the US
+    // system is not metric; the UK counts as metric).
+    bool usesMetricSystem() const;
 
     bool operator==(const Locale& other) const { return identifier_ == other.identifier_; }
 

@@ -1,6 +1,5 @@
 #include "platform/i18n/UnitVolume.h"
 
-#include <unicode/ulocdata.h>
 
 #include "platform/archive/NSKeyedArchiver.h"
 #include "platform/archive/NSKeyedUnarchiver.h"
@@ -54,13 +53,6 @@ std::shared_ptr<NSCoding> UnitVolume::decode(NSKeyedUnarchiver& coder) {
     auto converter = std::dynamic_pointer_cast<UnitConverterLinear>(coder.decodeObject(kConverterKey));
     if (!converter) corrupt("A unit of volume has no linear converter.");
     return std::make_shared<UnitVolume>(std::move(*symbol), *converter);
-}
-
-bool usesMetricSystem(const Locale& locale) {
-    UErrorCode status = U_ZERO_ERROR;
-    const UMeasurementSystem system = ulocdata_getMeasurementSystem(locale.identifier().c_str(), &status);
-    if (U_FAILURE(status)) return true;
-    return system != UMS_US;
 }
 
 }  // namespace platform

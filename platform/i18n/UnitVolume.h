@@ -77,8 +77,5 @@ private:
     UnitConverterLinear converter_;
 };
 
-// Whether the locale measures in metric units: false for the regions ICU gives the US
-// system (the United States, Liberia, Myanmar), true for every other, the UK included.
-bool usesMetricSystem(const Locale& locale);
 
 }  // namespace platform
