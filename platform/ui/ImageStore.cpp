@@ -1,5 +1,7 @@
 #include "platform/ui/ImageStore.h"
 
+#include "platform/core/ResourceName.h"
+
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 
@@ -13,12 +15,6 @@ namespace platform::ui {
 namespace {
 
 constexpr const char* kImagesFolder = "Images";
-
-bool isPlainName(const std::string& name) {
-    if (name.empty() || name == "." || name == "..") return false;
-    return name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
-           name.find('\0') == std::string::npos;
-}
 
 std::optional<Size> svgSize(const std::filesystem::path& file) {
     GError* error = nullptr;
@@ -69,7 +65,7 @@ std::optional<BundleImage> load(const std::filesystem::path& base) {
 }  // namespace
 
 std::optional<BundleImage> loadBundleImage(const std::string& name) {
-    if (!isPlainName(name)) return std::nullopt;
+    if (!isSafeResourceName(name)) return std::nullopt;
     auto base = platform::bundleResourcesDirectory() / kImagesFolder / name;
     static std::mutex mutex;
     static std::map<std::filesystem::path, std::optional<BundleImage>> cache;

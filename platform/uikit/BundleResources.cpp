@@ -1,17 +1,9 @@
 #include "platform/uikit/BundleResources.h"
 
-#include <cstdlib>
+#include "platform/i18n/Bundle.h"
 
 namespace platform {
 
-namespace {
-constexpr const char* kResourcesVariable = "OSTREL_RESOURCES";
-}
-
-std::filesystem::path bundleResourcesDirectory() {
-    const char* fromEnvironment = std::getenv(kResourcesVariable);
-    if (fromEnvironment != nullptr && *fromEnvironment != '\0') return fromEnvironment;
-    return std::filesystem::path(OSTREL_SOURCE_DIR) / "resources";
-}
+std::filesystem::path bundleResourcesDirectory() { return Bundle::main().resourcePath(); }
 
 }  // namespace platform

@@ -4,8 +4,7 @@
 
 namespace platform {
 
-// The app bundle's resources folder: $OSTREL_RESOURCES when set and not empty, else the
-// source tree's resources/. Read on every call, so tests can point it elsewhere.
+// The app bundle's resources folder, as Bundle::main() finds it (read on every call).
 std::filesystem::path bundleResourcesDirectory();
 
 }  // namespace platform

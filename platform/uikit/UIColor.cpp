@@ -1,5 +1,7 @@
 #include "platform/uikit/UIColor.h"
 
+#include "platform/core/ResourceName.h"
+
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -21,12 +23,6 @@ int hexDigit(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-bool isPlainName(const std::string& name) {
-    if (name.empty() || name == "." || name == "..") return false;
-    return name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
-           name.find('\0') == std::string::npos;
 }
 
 std::optional<UIColor> loadColor(const std::filesystem::path& path) {
@@ -65,7 +61,7 @@ std::optional<RGBA> RGBA::fromHex(const std::string& text) {
 }
 
 std::optional<UIColor> UIColor::named(const std::string& name) {
-    if (!isPlainName(name)) return std::nullopt;
+    if (!isSafeResourceName(name)) return std::nullopt;
     auto path = bundleResourcesDirectory() / kColorsFolder / (name + ".json");
     static std::mutex mutex;
     static std::map<std::filesystem::path, std::optional<UIColor>> cache;
