@@ -1,17 +1,13 @@
-// The widget's program entry. Until the widget host exists it reports what the app group
-// holds for the widget, which is what the timeline will be built from.
-#include <cstdio>
+// The widget extension's program entry: the widget host runs OstrelWidget, as the system
+// runs a widget's main, with the app group the extension shares with the app.
 #include <string>
 
-#include "OstrelKit/foundation/SharedDefaults.h"
+#include "OstrelKit/foundation/BuildConstants.h"
+#include "OstrelWidgetExtension/OstrelWidget.h"
+#include "platform/widgetkit/WidgetHost.h"
 
-int main() {
-    auto defaults = ostrel::sharedUserDefaults();
-    std::printf("app group suite: %s\n", defaults->path().c_str());
-    for (const char* key : {"AppGroupCore", "appGroupTodayLog", "appGroupWeight"}) {
-        const auto bytes = defaults->data(key);
-        std::printf("  %-18s %s\n", key,
-                    bytes ? (std::to_string(bytes->size()) + " bytes").c_str() : "(none)");
-    }
-    return 0;
+int main(int argc, char** argv) {
+    platform::WidgetHostEnvironment environment;
+    environment.appGroup = std::string(ostrel::kAppGroupIdentifier);
+    return platform::widgetMain<ostrel::widget::OstrelWidget>(argc, argv, environment);
 }

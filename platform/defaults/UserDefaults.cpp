@@ -302,7 +302,8 @@ std::optional<Data> UserDefaults::storedBytes(const std::string& key) const {
     return std::nullopt;
 }
 
-bool UserDefaults::write(const std::optional<Data>& bytes, const std::string& key) {
+bool UserDefaults::write(const std::optional<Data>& bytes, const std::string& key,
+                         const std::optional<PropertyListValue>* expected) {
     std::lock_guard lock(mutex_);
     if (!usable_) {
         logUnusableOnce(path_, "not a database file");
@@ -312,6 +313,27 @@ bool UserDefaults::write(const std::optional<Data>& bytes, const std::string& ke
     if (rc != SQLITE_OK) {
         logLine("cannot write " + path_.string() + ": " + sqlite3_errstr(rc));
         return false;
+    }
+    if (expected) {
+        // The write lock is held from here, so no other writer can slip in before the commit.
+        std::optional<Data> current;
+        {
+            Statement select(db_, kSelectSql);
+            select.bindText(1, key);
+            if (select.step()) {
+                current = select.columnBlob(0);
+            } else if (!select.ok()) {
+                logLine("cannot read " + path_.string() + ": " + select.errorText());
+                execute(db_, "ROLLBACK");
+                return false;
+            }
+        }
+        const bool unchanged =
+            current ? (expected->has_value() && decodeValue(*current) == **expected) : !expected->has_value();
+        if (!unchanged) {
+            execute(db_, "ROLLBACK");
+            return false;
+        }
     }
     Statement statement(db_, bytes ? kUpsertSql : kDeleteSql);
     statement.bindText(1, key);
@@ -414,6 +436,20 @@ void UserDefaults::set(const std::optional<PropertyListValue>& value, const std:
 }
 
 void UserDefaults::removeObject(const std::string& key) { write(std::nullopt, key); }
+
+bool UserDefaults::setIfUnchanged(const std::optional<PropertyListValue>& value, const std::string& key,
+                                  const std::optional<PropertyListValue>& expected) {
+    std::optional<Data> bytes;
+    if (value) {
+        try {
+            bytes = encodeValue(*value);
+        } catch (const std::exception& error) {
+            logLine("cannot encode the value for " + key + ": " + error.what());
+            return false;
+        }
+    }
+    return write(bytes, key, &expected);
+}
 
 PropertyListDictionary UserDefaults::dictionaryRepresentation() const {
     PropertyListDictionary result;

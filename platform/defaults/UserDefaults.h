@@ -61,6 +61,13 @@ public:
     // written to standard error.
     void set(const std::optional<PropertyListValue>& value, const std::string& key);
     void removeObject(const std::string& key);
+    // Stores the value (none removes the key) only if the key still holds `expected` (none:
+    // the key is unset), checked and written in one transaction, so a write another object
+    // or process made since `expected` was read is never lost. A stored value whose bytes do
+    // not parse equals nothing. True when written; false when the value differs or on the
+    // failures of set(), which leave the stored value as it was.
+    bool setIfUnchanged(const std::optional<PropertyListValue>& value, const std::string& key,
+                        const std::optional<PropertyListValue>& expected);
     // Every key whose stored bytes parse, with its value.
     PropertyListDictionary dictionaryRepresentation() const;
 
@@ -75,7 +82,8 @@ private:
     void open();
 
     std::optional<Data> storedBytes(const std::string& key) const;
-    bool write(const std::optional<Data>& bytes, const std::string& key);
+    bool write(const std::optional<Data>& bytes, const std::string& key,
+               const std::optional<PropertyListValue>* expected = nullptr);
 
     std::filesystem::path path_;
     mutable std::mutex mutex_;
