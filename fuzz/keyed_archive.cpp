@@ -1,11 +1,18 @@
-// Keyed archives come from stored settings any process can write: unarchiving must refuse
-// bad bytes with an NSError, never crash, and an archive it accepts must write and read back.
+// Keyed archives come from stored settings and old stored windows and schedules, which any
+// process of the app group can write: unarchiving must refuse bad bytes with an NSError,
+// never crash, hang or grow without bound, and an archive it accepts must write and read back.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 
+#include "OstrelKit/manager/LegacyArchiveClassNames.h"
+#include "OstrelKit/schedules/LegacyArchiveDecoders.h"
+#include "OstrelKit/schedules/RepeatingWindowSchedule.h"
+#include "OstrelKit/schedules/SingleWindowSchedule.h"
+#include "OstrelKit/schedules/Window.h"
 #include "platform/archive/ArchivePropertyList.h"
 #include "platform/archive/NSKeyedArchiver.h"
 #include "platform/archive/NSKeyedUnarchiver.h"
@@ -13,7 +20,43 @@
 #include "platform/core/Error.h"
 #include "platform/i18n/UnitVolume.h"
 
+namespace {
+
+// Decoded windows hold only what the archive gave: finite dates, never an impossible state.
+void checkWindow(const std::shared_ptr<ostrel::Window>& window) {
+    if (!window) return;
+    if (!std::isfinite(window->startDate().timeIntervalSinceReferenceDate())) std::abort();
+    if (window->endDate() && !std::isfinite(window->endDate()->timeIntervalSinceReferenceDate()))
+        std::abort();
+}
+
+void checkSchedule(const std::shared_ptr<ostrel::WindowSchedule>& schedule) {
+    if (auto single = std::dynamic_pointer_cast<ostrel::SingleWindowSchedule>(schedule)) {
+        if (!single->window()) std::abort();
+        checkWindow(single->window());
+    }
+    if (auto repeating = std::dynamic_pointer_cast<ostrel::RepeatingWindowSchedule>(schedule)) {
+        const auto& strategy = repeating->repeatStrategy();
+        if (strategy.kind() == ostrel::RepeatingWindowSchedule::RepeatStrategy::Kind::daily &&
+            !strategy.dailyTemplate()) {
+            std::abort();
+        }
+        checkWindow(strategy.dailyTemplate());
+        for (const auto& [day, window] : strategy.weekdayTemplates()) checkWindow(window);
+        checkWindow(repeating->explicitOverride());
+    }
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+    static const bool registered = [] {
+        ostrel::registerLegacyArchiveDecoders();
+        ostrel::registerLegacyArchiveClassNames();
+        return true;
+    }();
+    (void)registered;
+
     const platform::Data data(bytes, size);
     try {
         const platform::ArchiveValue value = platform::archive_plist::readBinary(data);
@@ -31,6 +74,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
                     platform::NSKeyedArchiver::archivedData(*unit, true)));
             if (!again || again->symbol() != unit->symbol()) std::abort();
         }
+    } catch (const platform::NSError&) {
+    }
+    try {
+        const auto root =
+            platform::NSKeyedUnarchiver::unarchiveTopLevelArchivedObjectWithData(data);
+        checkWindow(root.as<ostrel::Window>());
+        checkSchedule(root.as<ostrel::WindowSchedule>());
     } catch (const platform::NSError&) {
     }
     return 0;

@@ -1,10 +1,13 @@
 #include "OstrelKit/manager/LegacyArchiveClassNames.h"
 
+#include "OstrelKit/schedules/LegacyArchiveDecoders.h"
 #include "platform/archive/NSKeyedUnarchiver.h"
 
 namespace ostrel {
 
 void registerLegacyArchiveClassNames() {
+    // The current classes must know how to decode before archived names point at them.
+    registerLegacyArchiveDecoders();
     struct Mapping {
         const char* archived;
         const char* current;

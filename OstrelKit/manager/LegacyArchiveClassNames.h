@@ -9,7 +9,8 @@ inline constexpr const char* kSingleWindowScheduleClassName = "SingleWindowSched
 inline constexpr const char* kRepeatingWindowScheduleClassName = "RepeatingWindowSchedule";
 
 // Maps every archived name of those classes to the current class in the unarchiver's
-// process-wide table. Idempotent; safe from any thread.
+// process-wide table, with the current classes' archive decoders. Idempotent; safe from
+// any thread.
 void registerLegacyArchiveClassNames();
 
 }  // namespace ostrel

@@ -1,5 +1,6 @@
 #include "platform/archive/NSKeyedUnarchiver.h"
 
+#include <cmath>
 #include <map>
 #include <mutex>
 
@@ -13,24 +14,91 @@ namespace {
 
 using F = KeyedArchiveFormat;
 
+// The fields the platform's plain classes are archived with.
+constexpr const char* kTimeKey = "NS.time";
+constexpr const char* kObjectsKey = "NS.objects";
+constexpr const char* kKeysKey = "NS.keys";
+constexpr const char* kStringKey = "NS.string";
+constexpr const char* kBytesKey = "NS.bytes";
+
+[[noreturn]] void corrupt(const std::string& why) {
+    throw NSError(F::kErrorDomain, F::kReadCorruptError,
+                  "The data couldn’t be read because it isn’t in the correct format. " + why);
+}
+
+NSKeyedUnarchiver::ObjectDecoder archivable(NSKeyedUnarchiver::ClassDecoder decoder) {
+    return [decoder = std::move(decoder)](NSKeyedUnarchiver& coder) {
+        return ArchivedObject::instance<NSCoding>(decoder(coder));
+    };
+}
+
+// No moment has a time that is not finite; later date arithmetic would stop the process.
+Date finiteDate(double timeIntervalSinceReferenceDate) {
+    if (!std::isfinite(timeIntervalSinceReferenceDate)) corrupt("A date is not a finite time.");
+    return Date(timeIntervalSinceReferenceDate);
+}
+
+ArchivedObject decodeDate(NSKeyedUnarchiver& coder) {
+    return ArchivedObject(finiteDate(coder.decodeDouble(kTimeKey)));
+}
+
+ArchivedObject decodeArray(NSKeyedUnarchiver& coder) {
+    return ArchivedObject(coder.decodeObjectList(kObjectsKey));
+}
+
+ArchivedObject decodeDictionary(NSKeyedUnarchiver& coder) {
+    ArchivedObject::Array keys = coder.decodeObjectList(kKeysKey);
+    ArchivedObject::Array values = coder.decodeObjectList(kObjectsKey);
+    if (keys.size() != values.size()) corrupt("A dictionary has not as many keys as values.");
+    ArchivedObject::Dictionary entries;
+    entries.reserve(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        entries.emplace_back(std::move(keys[i]), std::move(values[i]));
+    return ArchivedObject(std::move(entries));
+}
+
+// Mutable texts and data keep their contents inline rather than by reference.
+ArchivedObject decodeText(NSKeyedUnarchiver& coder) {
+    ArchivedObject text = coder.decodeArchivedObject(kStringKey);
+    if (text.isNull()) return ArchivedObject(std::string());
+    if (!text.get<std::string>()) corrupt("A string holds no text.");
+    return text;
+}
+
+ArchivedObject decodeBytes(NSKeyedUnarchiver& coder) {
+    ArchivedObject bytes = coder.decodeArchivedObject(kBytesKey);
+    if (bytes.isNull()) return ArchivedObject(Data());
+    if (!bytes.get<Data>()) corrupt("A data object holds no bytes.");
+    return bytes;
+}
+
+ArchivedObject decodeNull(NSKeyedUnarchiver&) { return {}; }
+
 struct ClassTable {
     ClassTable() {
-        decoders.emplace(UnitVolume::kArchivedClassName, UnitVolume::decode);
-        decoders.emplace(UnitConverterLinear::kArchivedClassName, UnitConverterLinear::decode);
+        decoders.emplace(UnitVolume::kArchivedClassName, archivable(UnitVolume::decode));
+        decoders.emplace(UnitConverterLinear::kArchivedClassName,
+                         archivable(UnitConverterLinear::decode));
+        decoders.emplace("NSDate", decodeDate);
+        decoders.emplace("NSArray", decodeArray);
+        decoders.emplace("NSMutableArray", decodeArray);
+        decoders.emplace("NSDictionary", decodeDictionary);
+        decoders.emplace("NSMutableDictionary", decodeDictionary);
+        decoders.emplace("NSString", decodeText);
+        decoders.emplace("NSMutableString", decodeText);
+        decoders.emplace("NSData", decodeBytes);
+        decoders.emplace("NSMutableData", decodeBytes);
+        decoders.emplace("NSNull", decodeNull);
     }
 
     std::mutex mutex;
     std::map<std::string, std::string, std::less<>> names;
-    std::map<std::string, NSKeyedUnarchiver::ClassDecoder, std::less<>> decoders;
+    std::map<std::string, NSKeyedUnarchiver::ObjectDecoder, std::less<>> decoders;
 };
 
 ClassTable& classTable() {
     static ClassTable table;
     return table;
-}
-
-[[noreturn]] void corrupt(const std::string& why) {
-    throw NSError(F::kErrorDomain, F::kReadCorruptError, "The data couldn’t be read because it isn’t in the correct format. " + why);
 }
 
 }  // namespace
@@ -41,7 +109,8 @@ void NSKeyedUnarchiver::setClass(std::string_view currentClassName, std::string_
     table.names.insert_or_assign(std::string(forClassName), std::string(currentClassName));
 }
 
-std::optional<std::string> NSKeyedUnarchiver::classForClassName(std::string_view archivedClassName) {
+std::optional<std::string> NSKeyedUnarchiver::classForClassName(
+    std::string_view archivedClassName) {
     auto& table = classTable();
     std::lock_guard lock(table.mutex);
     if (auto it = table.names.find(archivedClassName); it != table.names.end()) return it->second;
@@ -49,15 +118,27 @@ std::optional<std::string> NSKeyedUnarchiver::classForClassName(std::string_view
 }
 
 void NSKeyedUnarchiver::registerClass(std::string_view className, ClassDecoder decoder) {
+    registerObjectDecoder(className, archivable(std::move(decoder)));
+}
+
+void NSKeyedUnarchiver::registerObjectDecoder(std::string_view className, ObjectDecoder decoder) {
     auto& table = classTable();
     std::lock_guard lock(table.mutex);
     table.decoders.insert_or_assign(std::string(className), std::move(decoder));
 }
 
 std::shared_ptr<NSCoding> NSKeyedUnarchiver::unarchiveTopLevelObjectWithData(const Data& data) {
+    const ArchivedObject root = unarchiveTopLevelArchivedObjectWithData(data);
+    if (root.isNull()) return nullptr;
+    auto object = root.codingObject();
+    if (!object) corrupt("The root object is not of an archivable class.");
+    return object;
+}
+
+ArchivedObject NSKeyedUnarchiver::unarchiveTopLevelArchivedObjectWithData(const Data& data) {
     NSKeyedUnarchiver unarchiver(data);
     if (!unarchiver.containsValue(F::kRootKey)) corrupt("The archive has no root object.");
-    return unarchiver.decodeObject(F::kRootKey);
+    return unarchiver.decodeArchivedObject(F::kRootKey);
 }
 
 NSKeyedUnarchiver::NSKeyedUnarchiver(const Data& data) {
@@ -76,7 +157,8 @@ NSKeyedUnarchiver::NSKeyedUnarchiver(const Data& data) {
     const auto* version = entry(F::kVersionKey);
     const auto* top = entry(F::kTopKey);
     const auto* objects = entry(F::kObjectsKey);
-    if (!archiver || !archiver->get<std::string>() || *archiver->get<std::string>() != F::kArchiverName) {
+    if (!archiver || !archiver->get<std::string>() ||
+        *archiver->get<std::string>() != F::kArchiverName) {
         corrupt("The archiver is not NSKeyedArchiver.");
     }
     if (!version || !version->get<std::int64_t>() || *version->get<std::int64_t>() != F::kVersion) {
@@ -95,39 +177,58 @@ const ArchiveValue* NSKeyedUnarchiver::field(const std::string& key) const {
     return it == fields->end() ? nullptr : &it->second;
 }
 
-const ArchiveValue& NSKeyedUnarchiver::objectAt(const ArchiveValue& reference) const {
-    const auto* uid = reference.get<ArchiveUID>();
-    if (!uid) corrupt("A reference is not a UID.");
-    if (uid->value >= objects_->size()) corrupt("A reference lies outside the archive's objects.");
-    return (*objects_)[uid->value];
+bool NSKeyedUnarchiver::containsValue(const std::string& key) const {
+    return field(key) != nullptr;
 }
-
-bool NSKeyedUnarchiver::containsValue(const std::string& key) const { return field(key) != nullptr; }
 
 const std::string& NSKeyedUnarchiver::currentArchivedClassName() const {
     static const std::string none;
     return decoding_.empty() ? none : decoding_.back().className;
 }
 
-std::shared_ptr<NSCoding> NSKeyedUnarchiver::decodeObject(const std::string& key) {
-    const ArchiveValue* reference = field(key);
-    if (!reference) return nullptr;
-    return decodeReference(*reference);
+ArchivedObject NSKeyedUnarchiver::decodeArchivedObject(const std::string& key) {
+    const ArchiveValue* value = field(key);
+    if (!value) return {};
+    return decodeFieldValue(*value);
 }
 
-std::shared_ptr<NSCoding> NSKeyedUnarchiver::decodeReference(const ArchiveValue& reference) {
-    const ArchiveValue& object = objectAt(reference);
-    const std::uint64_t index = reference.get<ArchiveUID>()->value;
-    if (index == 0) {
-        if (const auto* text = object.get<std::string>(); text && *text == F::kNull) return nullptr;
-    }
+// A field holds a reference, or a plain value written inline (numbers, booleans, and the
+// contents of mutable texts and data).
+ArchivedObject NSKeyedUnarchiver::decodeFieldValue(const ArchiveValue& value) {
+    if (const auto* uid = value.get<ArchiveUID>()) return decodeReference(uid->value);
+    if (const auto* flag = value.get<bool>()) return ArchivedObject(*flag);
+    if (const auto* integer = value.get<std::int64_t>()) return ArchivedObject(*integer);
+    if (const auto* real = value.get<double>()) return ArchivedObject(*real);
+    if (const auto* text = value.get<std::string>()) return ArchivedObject(*text);
+    if (const auto* bytes = value.get<Data>()) return ArchivedObject(*bytes);
+    if (const auto* date = value.get<Date>())
+        return ArchivedObject(finiteDate(date->timeIntervalSinceReferenceDate()));
+    corrupt("A field holds a collection instead of a reference.");
+}
+
+ArchivedObject NSKeyedUnarchiver::decodeReference(std::uint64_t index) {
+    if (index >= objects_->size()) corrupt("A reference lies outside the archive's objects.");
     if (auto it = decoded_.find(index); it != decoded_.end()) return it->second;
+    const ArchiveValue& object = (*objects_)[index];
 
     const auto* fields = object.get<ArchiveDictionary>();
-    if (!fields) corrupt("A referenced object is not an archived object.");
+    if (!fields) {
+        if (const auto* text = object.get<std::string>(); text && index == 0 && *text == F::kNull)
+            return {};
+        if (object.get<ArchiveUID>() || object.get<ArchiveArray>())
+            corrupt("A referenced object is not an archived object.");
+        ArchivedObject plain = decodeFieldValue(object);
+        decoded_.emplace(index, plain);
+        return plain;
+    }
+
     auto classField = fields->find(F::kClassKey);
     if (classField == fields->end()) corrupt("An archived object names no class.");
-    const auto* classRecord = objectAt(classField->second).get<ArchiveDictionary>();
+    const auto* classUID = classField->second.get<ArchiveUID>();
+    if (!classUID) corrupt("A class reference is not a UID.");
+    if (classUID->value >= objects_->size())
+        corrupt("A reference lies outside the archive's objects.");
+    const auto* classRecord = (*objects_)[classUID->value].get<ArchiveDictionary>();
     if (!classRecord) corrupt("A class record is not a dictionary.");
     auto nameField = classRecord->find(F::kClassNameKey);
     if (nameField == classRecord->end() || !nameField->second.get<std::string>()) {
@@ -136,21 +237,23 @@ std::shared_ptr<NSCoding> NSKeyedUnarchiver::decodeReference(const ArchiveValue&
     const std::string& archivedName = *nameField->second.get<std::string>();
 
     for (const auto& frame : decoding_) {
-        if (frame.fields == fields) corrupt("An archived object contains itself.");
+        if (frame.index == index) corrupt("An archived object contains itself.");
     }
-    if (decoding_.size() >= static_cast<std::size_t>(kMaximumObjectDepth)) corrupt("The objects nest too deeply.");
+    if (decoding_.size() >= static_cast<std::size_t>(kMaximumObjectDepth))
+        corrupt("The objects nest too deeply.");
 
-    ClassDecoder decoder;
+    ObjectDecoder decoder;
     {
         const std::string className = classForClassName(archivedName).value_or(archivedName);
         auto& table = classTable();
         std::lock_guard lock(table.mutex);
-        if (auto it = table.decoders.find(className); it != table.decoders.end()) decoder = it->second;
+        if (auto it = table.decoders.find(className); it != table.decoders.end())
+            decoder = it->second;
     }
     if (!decoder) corrupt("Cannot decode an object of class \"" + archivedName + "\".");
 
-    decoding_.push_back(Frame{fields, archivedName});
-    std::shared_ptr<NSCoding> result;
+    decoding_.push_back(Frame{fields, index, archivedName});
+    ArchivedObject result;
     try {
         result = decoder(*this);
     } catch (...) {
@@ -162,11 +265,32 @@ std::shared_ptr<NSCoding> NSKeyedUnarchiver::decodeReference(const ArchiveValue&
     return result;
 }
 
+std::shared_ptr<NSCoding> NSKeyedUnarchiver::decodeObject(const std::string& key) {
+    const ArchivedObject object = decodeArchivedObject(key);
+    if (object.isNull()) return nullptr;
+    auto coding = object.codingObject();
+    if (!coding) corrupt("The value for \"" + key + "\" is not an archivable object.");
+    return coding;
+}
+
+ArchivedObject::Array NSKeyedUnarchiver::decodeObjectList(const std::string& key) {
+    const ArchiveValue* value = field(key);
+    if (!value) return {};
+    const auto* references = value->get<ArchiveArray>();
+    if (!references) corrupt("The value for \"" + key + "\" is not a list of references.");
+    ArchivedObject::Array objects;
+    objects.reserve(references->size());
+    for (const auto& reference : *references) {
+        const auto* uid = reference.get<ArchiveUID>();
+        if (!uid) corrupt("The value for \"" + key + "\" holds something other than references.");
+        objects.push_back(decodeReference(uid->value));
+    }
+    return objects;
+}
+
 std::optional<std::string> NSKeyedUnarchiver::decodeString(const std::string& key) {
-    const ArchiveValue* reference = field(key);
-    if (!reference) return std::nullopt;
-    const ArchiveValue& object = objectAt(*reference);
-    if (reference->get<ArchiveUID>()->value == 0) return std::nullopt;  // "$null"
+    const ArchivedObject object = decodeArchivedObject(key);
+    if (object.isNull()) return std::nullopt;
     const auto* text = object.get<std::string>();
     if (!text) corrupt("The value for \"" + key + "\" is not a string.");
     return *text;

@@ -64,4 +64,8 @@ Data PropertyListSerialization::data(const PropertyListValue& value, PropertyLis
                                                 : plist_detail::writeXML(value);
 }
 
+Data PropertyListSerialization::binaryDataKeepingUIDs(const PropertyListValue& value) {
+    return plist_detail::writeBinary(value, true);
+}
+
 }  // namespace platform

@@ -73,6 +73,9 @@ public:
                                                      PropertyListFormat* formatOut = nullptr);
     // Throws EncodingError on a value that cannot be written (a non-finite real in XML).
     static Data data(const PropertyListValue& value, PropertyListFormat format);
+    // The binary form for keyed archives, the inverse of propertyListKeepingUIDs: each
+    // dictionary {"CF$UID": n} with n >= 0 is written as a UID object.
+    static Data binaryDataKeepingUIDs(const PropertyListValue& value);
 };
 
 }  // namespace platform

@@ -382,7 +382,18 @@ struct Item {
     const std::string* key = nullptr;
     int depth = 0;
     std::uint64_t firstChild = 0;
+    std::optional<std::uint64_t> uid;  // set when the value is written as a UID object
 };
+
+// The UID that {"CF$UID": n} stands for, when the value has exactly that form.
+std::optional<std::uint64_t> uidOf(const PropertyListValue& value) {
+    const auto* dict = value.get<PropertyListDictionary>();
+    if (!dict || dict->size() != 1) return std::nullopt;
+    const auto& [key, entry] = *dict->begin();
+    const auto* number = entry.get<std::int64_t>();
+    if (key != kUIDKey || !number || *number < 0) return std::nullopt;
+    return static_cast<std::uint64_t>(*number);
+}
 
 }  // namespace
 
@@ -390,26 +401,30 @@ PropertyListValue readBinary(const Data& data, bool keepUIDs) {
     return BinaryReader(data.span(), keepUIDs).read();
 }
 
-Data writeBinary(const PropertyListValue& root) {
+Data writeBinary(const PropertyListValue& root, bool writeUIDs) {
     // Breadth first, so each container's children get consecutive numbers: an array's
     // elements, or a dictionary's keys followed by its values.
     std::vector<Item> items;
-    items.push_back({&root, nullptr, 1, 0});
+    items.push_back({&root, nullptr, 1, 0, std::nullopt});
     for (std::size_t i = 0; i < items.size(); ++i) {
         const PropertyListValue* value = items[i].value;
         if (!value) continue;
         const int depth = items[i].depth;
+        if (writeUIDs) {
+            items[i].uid = uidOf(*value);
+            if (items[i].uid) continue;
+        }
         if (const auto* array = value->get<PropertyListArray>()) {
             if (depth > PropertyListSerialization::kMaximumDepth)
                 throwUnwritable("array", "Nesting is too deep.");
             items[i].firstChild = items.size();
-            for (const auto& element : *array) items.push_back({&element, nullptr, depth + 1, 0});
+            for (const auto& element : *array) items.push_back({&element, nullptr, depth + 1, 0, std::nullopt});
         } else if (const auto* dict = value->get<PropertyListDictionary>()) {
             if (depth > PropertyListSerialization::kMaximumDepth)
                 throwUnwritable("dictionary", "Nesting is too deep.");
             items[i].firstChild = items.size();
-            for (const auto& entry : *dict) items.push_back({nullptr, &entry.first, depth + 1, 0});
-            for (const auto& entry : *dict) items.push_back({&entry.second, nullptr, depth + 1, 0});
+            for (const auto& entry : *dict) items.push_back({nullptr, &entry.first, depth + 1, 0, std::nullopt});
+            for (const auto& entry : *dict) items.push_back({&entry.second, nullptr, depth + 1, 0, std::nullopt});
         }
     }
 
@@ -421,6 +436,12 @@ Data writeBinary(const PropertyListValue& root) {
         offsets.push_back(out.size());
         if (!item.value) {
             appendString(out, *item.key);
+            continue;
+        }
+        if (item.uid) {
+            const std::size_t width = bytesFor(*item.uid);
+            out.push_back(static_cast<std::uint8_t>(kUID | (width - 1)));
+            appendBigEndian(out, *item.uid, width);
             continue;
         }
         switch (item.value->type()) {

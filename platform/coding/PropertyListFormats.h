@@ -32,8 +32,9 @@ PropertyListValue readBinary(const Data& data, bool keepUIDs = false);
 PropertyListValue readXML(const Data& data);
 
 // Both throw EncodingError when the value nests deeper than kMaximumDepth or holds text
-// that is not UTF-8; writeXML also refuses non-finite reals.
-Data writeBinary(const PropertyListValue& value);
+// that is not UTF-8; writeXML also refuses non-finite reals. With writeUIDs, every
+// {"CF$UID": n} dictionary (n >= 0) is written as a UID object.
+Data writeBinary(const PropertyListValue& value, bool writeUIDs = false);
 Data writeXML(const PropertyListValue& value);
 
 }  // namespace platform::plist_detail

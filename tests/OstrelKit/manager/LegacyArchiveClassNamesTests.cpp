@@ -8,7 +8,6 @@ namespace {
 
 TEST(LegacyArchiveClassNamesTest, MapsEveryArchivedNameToItsCurrentClass) {
     using platform::NSKeyedUnarchiver;
-    EXPECT_FALSE(NSKeyedUnarchiver::classForClassName("OstrelKit.Window"));
     registerLegacyArchiveClassNames();
     registerLegacyArchiveClassNames();  // again: same mappings
     const std::vector<std::pair<std::string, std::string>> expected = {

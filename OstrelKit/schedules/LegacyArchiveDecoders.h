@@ -1,0 +1,12 @@
+#pragma once
+
+namespace ostrel {
+
+// Registers with the keyed unarchiver how Window, SingleWindowSchedule and
+// RepeatingWindowSchedule decode from old keyed archives, under their current class names
+// (those registerLegacyArchiveClassNames() maps the archived names to). The fasting-goal
+// schedule is never registered: it was never archived, and its archive decoder ends the
+// process, which archive bytes must not be able to cause. Idempotent; any thread.
+void registerLegacyArchiveDecoders();
+
+}  // namespace ostrel
