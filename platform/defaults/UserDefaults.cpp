@@ -247,7 +247,10 @@ std::shared_ptr<UserDefaults> UserDefaults::suite(const std::string& suiteName) 
 
 UserDefaults::UserDefaults(std::filesystem::path path) : path_(std::move(path)) { open(); }
 
-UserDefaults::~UserDefaults() { sqlite3_close(db_); }
+UserDefaults::~UserDefaults() {
+    sqlite3_finalize(select_);
+    sqlite3_close(db_);
+}
 
 void UserDefaults::open() {
     if (path_.empty()) {
@@ -295,10 +298,32 @@ bool UserDefaults::isUsable() const {
 std::optional<Data> UserDefaults::storedBytes(const std::string& key) const {
     std::lock_guard lock(mutex_);
     if (!usable_) return std::nullopt;
-    Statement select(db_, kSelectSql);
-    select.bindText(1, key);
-    if (select.step()) return select.columnBlob(0);
-    if (!select.ok()) logLine("cannot read " + path_.string() + ": " + select.errorText());
+    if (select_ == nullptr) {
+        const int rc = sqlite3_prepare_v3(db_, kSelectSql, -1, SQLITE_PREPARE_PERSISTENT, &select_,
+                                          nullptr);
+        if (rc != SQLITE_OK) {
+            logLine("cannot read " + path_.string() + ": " + sqlite3_errstr(rc));
+            sqlite3_finalize(select_);
+            select_ = nullptr;
+            return std::nullopt;
+        }
+    }
+    // Reset even when a step fails, so the statement never holds a read transaction open.
+    struct Reset {
+        sqlite3_stmt* statement;
+        ~Reset() {
+            sqlite3_reset(statement);
+            sqlite3_clear_bindings(statement);
+        }
+    } reset{select_};
+    int rc = sqlite3_bind_text(select_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    if (rc == SQLITE_OK) rc = sqlite3_step(select_);
+    if (rc == SQLITE_ROW) {
+        const void* bytes = sqlite3_column_blob(select_, 0);
+        const int count = sqlite3_column_bytes(select_, 0);
+        return bytes ? Data(bytes, static_cast<std::size_t>(count)) : Data();
+    }
+    if (rc != SQLITE_DONE) logLine("cannot read " + path_.string() + ": " + sqlite3_errstr(rc));
     return std::nullopt;
 }
 

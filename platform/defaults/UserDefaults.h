@@ -11,6 +11,7 @@
 #include "platform/core/Data.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace platform {
 
@@ -88,6 +89,8 @@ private:
     std::filesystem::path path_;
     mutable std::mutex mutex_;
     sqlite3* db_ = nullptr;
+    // The read statement, prepared once per connection: reads are the hot path.
+    mutable sqlite3_stmt* select_ = nullptr;
     bool usable_ = false;
 };
 
