@@ -1,5 +1,7 @@
 #include "platform/widgetkit/WidgetHost.h"
 
+#include "platform/core/CivilDate.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -79,16 +81,6 @@ std::vector<std::string> splitList(const std::string& text) {
     while (std::getline(stream, item, ','))
         if (!item.empty()) items.push_back(item);
     return items;
-}
-
-// Days from 1970-01-01 to the civil date (proleptic Gregorian).
-long long daysFromCivil(long long year, unsigned month, unsigned day) {
-    year -= month <= 2;
-    const long long era = (year >= 0 ? year : year - 399) / 400;
-    const unsigned yearOfEra = static_cast<unsigned>(year - era * 400);
-    const unsigned dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + static_cast<long long>(dayOfEra) - 719468;
 }
 
 // "YYYY-MM-DDTHH:MM:SS[.fff](Z|+HH:MM|-HH:MM)"; none for any other text.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/core/CivilDate.h"
+
 #include <cmath>
 #include <string>
 
@@ -17,18 +19,8 @@ using Policy = Calendar::MatchingPolicy;
 using Repeated = Calendar::RepeatedTimePolicy;
 using Direction = Calendar::SearchDirection;
 
-// Days from 1970-01-01 to a civil date (proleptic Gregorian).
-long long daysFromCivil(int y, int m, int d) {
-    y -= m <= 2;
-    const long long era = (y >= 0 ? y : y - 399) / 400;
-    const long long yoe = y - era * 400;
-    const long long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
 Date utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
-    return Date::fromTimeIntervalSince1970(static_cast<double>(daysFromCivil(y, mo, d) * 86400 + h * 3600 + mi * 60 + s));
+    return Date::fromTimeIntervalSince1970(static_cast<double>(platform::daysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) * 86400 + h * 3600 + mi * 60 + s));
 }
 
 Date local(const Calendar& calendar, int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
