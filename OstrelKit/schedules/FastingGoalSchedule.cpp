@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "OstrelKit/foundation/DateHelpers.h"
-#include "OstrelKit/schedules/DoubleText.h"
+#include "OstrelKit/foundation/DoubleText.h"
 #include "platform/coding/CodingErrors.h"
 #include "platform/core/FatalError.h"
 #include "platform/i18n/Calendar.h"

@@ -1,6 +1,6 @@
 #include "OstrelKit/schedules/WindowType.h"
 
-#include "OstrelKit/schedules/DoubleText.h"
+#include "OstrelKit/foundation/DoubleText.h"
 #include "platform/coding/CodingErrors.h"
 
 namespace ostrel {

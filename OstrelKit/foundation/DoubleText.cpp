@@ -1,4 +1,4 @@
-#include "OstrelKit/schedules/DoubleText.h"
+#include "OstrelKit/foundation/DoubleText.h"
 
 #include <charconv>
 #include <cmath>
