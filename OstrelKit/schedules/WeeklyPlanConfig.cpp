@@ -1,6 +1,7 @@
 #include "OstrelKit/schedules/WeeklyPlanConfig.h"
 
 #include "OstrelKit/schedules/RepeatingWindowSchedule.h"
+#include "OstrelKit/settings/Settings.h"
 #include "platform/coding/CodingErrors.h"
 #include "platform/i18n/Calendar.h"
 
@@ -21,6 +22,12 @@ Date timeOfDay(int hour, int minute) {
 }
 
 }  // namespace
+
+std::optional<Date> firstMealTimeSetting() { return Setting::firstMealTime().value(); }
+
+WeeklyPlanConfig::DayConfig WeeklyPlanConfig::DayConfig::default_() {
+    return default_(firstMealTimeSetting());
+}
 
 WeeklyPlanConfig::DayConfig WeeklyPlanConfig::DayConfig::default_(
     std::optional<Date> firstMealTime) {

@@ -14,6 +14,8 @@ namespace ostrel {
 
 // Reads the user's first meal time (the setting firstMealTime); none when it holds no date.
 using FirstMealTimeSource = std::function<std::optional<platform::Date>()>;
+// The setting firstMealTime as stored now; none when it holds no date.
+std::optional<platform::Date> firstMealTimeSetting();
 
 // The shape of a plan configuration: coded, compared, and built as the default for a plan.
 template <class T>
@@ -48,6 +50,8 @@ struct WeeklyPlanConfig {
         // 10 hours from the first meal time (09:00 of the calendar's undated day when it
         // holds none), not enabled. `default` is a keyword, hence the trailing underscore.
         static DayConfig default_(std::optional<platform::Date> firstMealTime);
+        // The same from the setting firstMealTime, read at the call.
+        static DayConfig default_();
 
         bool operator==(const DayConfig& other) const {
             return durationH == other.durationH && fromTime == other.fromTime &&
@@ -62,8 +66,9 @@ struct WeeklyPlanConfig {
     std::map<DayOfWeek, DayConfig> days;
 
     // All seven days as DayConfig::default_, whatever the plan; the first meal time is
-    // read once for each day.
-    static WeeklyPlanConfig default_(Plan plan, const FirstMealTimeSource& firstMealTime);
+    // read once for each day (from the setting unless a source is given).
+    static WeeklyPlanConfig default_(
+        Plan plan, const FirstMealTimeSource& firstMealTime = firstMealTimeSetting);
 
     // The same days with equal configurations, whatever the order of insertion.
     bool operator==(const WeeklyPlanConfig& other) const { return days == other.days; }

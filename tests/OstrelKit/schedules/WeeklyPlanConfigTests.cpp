@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "OstrelKit/schedules/WeeklyPlanConfig.h"
+#include "OstrelKit/settings/Settings.h"
 #include "ScheduleTestSupport.h"
 #include "platform/coding/CodingErrors.h"
 #include "platform/testing/ScopedEnvironment.h"
@@ -51,6 +52,30 @@ TEST_F(WeeklyPlanConfigTest, DefaultsFollowTheFirstMealTime) {
         EXPECT_EQ(dayConfig.fromTime, firstMeal);
         EXPECT_EQ(dayConfig.tillTime(), firstMeal.addingTimeInterval(10 * 3600));
     }
+}
+
+// Without a source the defaults come from the stored setting itself.
+TEST_F(WeeklyPlanConfigTest, DefaultsReadTheFirstMealTimeSetting) {
+    platform::testing::ScopedDataHome home;
+    Setting::resetForTesting();
+    const Calendar calendar = Calendar::current();
+    const auto unset = WeeklyPlanConfig::default_(Plan::daily);
+    ASSERT_EQ(unset.days.size(), 7u);
+    for (const auto& [day, dayConfig] : unset.days) {
+        EXPECT_EQ(calendar.component(Calendar::Component::hour, dayConfig.fromTime), 9);
+        EXPECT_EQ(calendar.component(Calendar::Component::minute, dayConfig.fromTime), 0);
+    }
+
+    const Date firstMeal = at(2024, 3, 4, 7, 30);
+    Setting::firstMealTime().update(firstMeal);
+    const auto set = WeeklyPlanConfig::default_(Plan::manual);
+    ASSERT_EQ(set.days.size(), 7u);
+    for (const auto& [day, dayConfig] : set.days) {
+        EXPECT_EQ(dayConfig.fromTime, firstMeal);
+        EXPECT_FALSE(dayConfig.isEnabled);
+    }
+    EXPECT_EQ(DayConfig::default_(), (DayConfig{10.0, firstMeal, false}));
+    Setting::resetForTesting();
 }
 
 TEST_F(WeeklyPlanConfigTest, Equality) {
