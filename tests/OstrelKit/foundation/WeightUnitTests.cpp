@@ -1,0 +1,35 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string_view>
+
+#include "OstrelKit/weight/HeightUnit.h"
+#include "OstrelKit/weight/WeightUnit.h"
+
+namespace ostrel {
+namespace {
+
+// The settings store these texts; anything else must read as no unit so the default applies.
+TEST(WeightUnitTest, RawTextsBothWaysAndNothingElse) {
+    const std::pair<WeightUnit, std::string_view> weights[] = {
+        {WeightUnit::pounds, "pounds"}, {WeightUnit::kilograms, "kilograms"}, {WeightUnit::stone, "stone"}};
+    for (const auto& [unit, text] : weights) {
+        EXPECT_EQ(rawValue(unit), text);
+        EXPECT_EQ(weightUnitFromRawValue(text), unit);
+    }
+    const std::pair<HeightUnit, std::string_view> heights[] = {{HeightUnit::centimeters, "centimeters"},
+                                                               {HeightUnit::feet, "feet"}};
+    for (const auto& [unit, text] : heights) {
+        EXPECT_EQ(rawValue(unit), text);
+        EXPECT_EQ(heightUnitFromRawValue(text), unit);
+    }
+    for (std::string_view bad : {"Pounds", "KILOGRAMS", "kg", "stones", "", "pounds "}) {
+        EXPECT_EQ(weightUnitFromRawValue(bad), std::nullopt) << bad;
+    }
+    for (std::string_view bad : {"Feet", "cm", "centimetres", "", "foot"}) {
+        EXPECT_EQ(heightUnitFromRawValue(bad), std::nullopt) << bad;
+    }
+}
+
+}  // namespace
+}  // namespace ostrel
