@@ -169,8 +169,32 @@ std::optional<DataDecoder::Error::Code> decodeError(const std::function<void(Dec
     return std::nullopt;
 }
 
+struct ValueThenNil {
+    void encode(Encoder& encoder) const {
+        auto c = encoder.singleValueContainer();
+        c->encode(std::int64_t{7});
+        c->encodeNil();
+    }
+};
+
+struct NilThenValue {
+    void encode(Encoder& encoder) const {
+        auto c = encoder.singleValueContainer();
+        c->encodeNil();
+        c->encode(std::uint16_t{1});
+    }
+};
+
 TEST(DataEncoderTest, RecordsWithoutSingleValuesAreRefusedOrEmpty) {
-    EXPECT_THROW(DataEncoder().encode(Named{3}), DataEncoder::Error);
+    try {
+        DataEncoder().encode(Named{3});
+        ADD_FAILURE() << "a keyed record encoded";
+    } catch (const DataEncoder::Error& error) {
+        EXPECT_EQ(error, DataEncoder::Error::unsupportedContainerType);
+    }
+    // Only the last single write counts, a nil included.
+    EXPECT_TRUE(DataEncoder().encode(ValueThenNil{}).empty());
+    EXPECT_EQ(DataEncoder().encode(NilThenValue{}), (Data{0x01, 0x00}));
     EXPECT_EQ(DataEncoder().encode(Empty{}).size(), 0u);
     EXPECT_EQ(DataEncoder().encode(TwoValues{}), Data::fromString("second"));
     EXPECT_EQ(DataEncoder().encode(AllOptional{}).size(), 0u);
@@ -178,7 +202,12 @@ TEST(DataEncoderTest, RecordsWithoutSingleValuesAreRefusedOrEmpty) {
     const auto decoded = DataDecoder().decode<AllOptional>(Data::fromString("anything"));
     EXPECT_FALSE(decoded.a);
     EXPECT_FALSE(decoded.b);
-    EXPECT_THROW(DataDecoder().decode<Named>(Data{1}), DataDecoder::Error);
+    try {
+        DataDecoder().decode<Named>(Data{1});
+        ADD_FAILURE() << "a keyed record decoded";
+    } catch (const DataDecoder::Error& error) {
+        EXPECT_EQ(error, DataDecoder::Error::unsupportedContainerType);
+    }
 }
 
 TEST(DataEncoderTest, DatesEncodeThemselvesAtTopLevelButNotThroughTheGenericWrite) {

@@ -8,6 +8,8 @@
 #include "OstrelKit/foundation/ErrorDescriptions.h"
 #include "OstrelKit/foundation/LoggingManager.h"
 #include "platform/coding/CodingErrors.h"
+#include "platform/coding/JSONDecoder.h"
+#include "platform/coding/JSONEncoder.h"
 #include "platform/core/SystemLog.h"
 
 namespace ostrel {
@@ -57,10 +59,27 @@ TEST(LoggingManagerDeathTest, FatalErrorLogsThenStopsWithTheBareMessage) {
                  "Window, line 7");
 }
 
+TEST(LoggingManagerTest, WritesToStandardErrorWithoutASink) {
+    auto previous = platform::SystemLog::setSink(nullptr);
+    ::testing::internal::CaptureStderr();
+    LoggingManager::shared()->log("50% of %s");
+    const std::string written = ::testing::internal::GetCapturedStderr();
+    platform::SystemLog::setSink(std::move(previous));
+    EXPECT_NE(written.find("\u2139\uFE0F 50% of %s\n"), std::string::npos) << written;
+}
+
 TEST(LoggingManagerTest, CodesAsAnEmptyKeyedContainer) {
     // The raw data coder accepts an empty keyed container: nothing is written.
     EXPECT_TRUE(DataEncoder().encode(LoggingManager()).empty());
     EXPECT_NE(DataDecoder().decode<std::shared_ptr<LoggingManager>>(platform::Data{1}), nullptr);
+    EXPECT_EQ(platform::JSONEncoder().encode(LoggingManager()).stringView(), "{}");
+    // Decoding reads nothing, so any input the decoder accepts will do.
+    for (const char* json : {"{}", "{\"level\":3}", "[1,2]", "7"}) {
+        EXPECT_NE(platform::JSONDecoder().decode<std::shared_ptr<LoggingManager>>(
+                      platform::Data::fromString(json)),
+                  nullptr)
+            << json;
+    }
 }
 
 // --- legible error texts -----------------------------------------------------------------

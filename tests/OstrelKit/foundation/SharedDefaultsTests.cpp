@@ -60,7 +60,12 @@ TEST(AnyCodersTest, ErrorsOfTheWrappedCoderReachTheCaller) {
     } catch (const platform::DecodingError& error) {
         EXPECT_EQ(error.kind(), platform::DecodingError::Kind::dataCorrupted);
     }
-    EXPECT_THROW(AnyEncoder(DataEncoder()).encode(Period{}), DataEncoder::Error);
+    try {
+        AnyEncoder(DataEncoder()).encode(Period{});
+        ADD_FAILURE() << "a keyed record encoded as raw data";
+    } catch (const DataEncoder::Error& error) {
+        EXPECT_EQ(error, DataEncoder::Error::unsupportedContainerType);
+    }
 }
 
 TEST(AnyCodersTest, EachKindReadsOnlyItsOwnBytes) {
@@ -113,6 +118,11 @@ TEST_F(SharedDefaultsTest, WhatCannotBeDecodedReadsAsAbsentAndStaysStored) {
     auto defaults = sharedUserDefaults();
     const Period fallback{Date(1), 2, std::nullopt};
     defaults->set(platform::PropertyListValue("a text"), "text");
+    defaults->set(platform::PropertyListValue(std::int64_t{42}), "number");
+    defaults->set(platform::PropertyListValue(Date(100)), "date");
+    defaults->set(platform::PropertyListValue(platform::PropertyListArray{
+                      platform::PropertyListValue(Data::fromString("{}"))}),
+                  "list");
     defaults->set(platform::PropertyListValue(Data::fromString("{\"start\":true}")), "bad");
     setCodableObject(*defaults, Period{Date(5), 1, std::nullopt}, "json", jsonEncoder());
 
@@ -122,12 +132,15 @@ TEST_F(SharedDefaultsTest, WhatCannotBeDecodedReadsAsAbsentAndStaysStored) {
     };
     const AnyDecoder plist(std::make_shared<platform::PropertyListDecoder>());
     for (const auto& c : {Case{"missing", jsonDecoder()}, Case{"text", jsonDecoder()},
+                          Case{"number", jsonDecoder()}, Case{"date", jsonDecoder()},
+                          Case{"list", jsonDecoder()},
                           Case{"bad", jsonDecoder()}, Case{"json", plist}}) {
         EXPECT_EQ(codableObject<Period>(*defaults, c.key, c.decoder), std::nullopt) << c.key;
         EXPECT_EQ(codableObject<Period>(*defaults, c.key, fallback, c.decoder), fallback) << c.key;
     }
     EXPECT_EQ(defaults->data("bad"), Data::fromString("{\"start\":true}"));
     EXPECT_EQ(defaults->string("text"), "a text");
+    EXPECT_EQ(defaults->object("number"), platform::PropertyListValue(std::int64_t{42}));
 }
 
 TEST_F(SharedDefaultsTest, AFailedEncodingKeepsTheStoredRecordAndLogs) {
