@@ -129,11 +129,11 @@ void registerLegacyArchiveDecoders() {
     static std::once_flag once;
     std::call_once(once, [] {
         using platform::NSKeyedUnarchiver;
-        NSKeyedUnarchiver::registerObjectClass<Window>(kWindowClassName,
-                                                       &Window::decodeLegacyArchive);
-        NSKeyedUnarchiver::registerObjectClass<SingleWindowSchedule, WindowSchedule>(
+        NSKeyedUnarchiver::registerMappedObjectClass<Window>(kWindowClassName,
+                                                             &Window::decodeLegacyArchive);
+        NSKeyedUnarchiver::registerMappedObjectClass<SingleWindowSchedule, WindowSchedule>(
             kSingleWindowScheduleClassName, &SingleWindowSchedule::decodeLegacyArchive);
-        NSKeyedUnarchiver::registerObjectClass<RepeatingWindowSchedule, WindowSchedule>(
+        NSKeyedUnarchiver::registerMappedObjectClass<RepeatingWindowSchedule, WindowSchedule>(
             kRepeatingWindowScheduleClassName, &RepeatingWindowSchedule::decodeLegacyArchive);
     });
 }

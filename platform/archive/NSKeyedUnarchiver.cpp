@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "platform/archive/NSKeyedArchiver.h"
 #include "platform/core/Error.h"
@@ -94,6 +95,7 @@ struct ClassTable {
     std::mutex mutex;
     std::map<std::string, std::string, std::less<>> names;
     std::map<std::string, NSKeyedUnarchiver::ObjectDecoder, std::less<>> decoders;
+    std::set<std::string, std::less<>> mappedOnly;
 };
 
 ClassTable& classTable() {
@@ -125,6 +127,15 @@ void NSKeyedUnarchiver::registerObjectDecoder(std::string_view className, Object
     auto& table = classTable();
     std::lock_guard lock(table.mutex);
     table.decoders.insert_or_assign(std::string(className), std::move(decoder));
+    table.mappedOnly.erase(std::string(className));
+}
+
+void NSKeyedUnarchiver::registerMappedObjectDecoder(std::string_view className,
+                                                    ObjectDecoder decoder) {
+    auto& table = classTable();
+    std::lock_guard lock(table.mutex);
+    table.decoders.insert_or_assign(std::string(className), std::move(decoder));
+    table.mappedOnly.emplace(className);
 }
 
 std::shared_ptr<NSCoding> NSKeyedUnarchiver::unarchiveTopLevelObjectWithData(const Data& data) {
@@ -244,10 +255,13 @@ ArchivedObject NSKeyedUnarchiver::decodeReference(std::uint64_t index) {
 
     ObjectDecoder decoder;
     {
-        const std::string className = classForClassName(archivedName).value_or(archivedName);
+        const auto mapped = classForClassName(archivedName);
+        const std::string className = mapped.value_or(archivedName);
         auto& table = classTable();
         std::lock_guard lock(table.mutex);
-        if (auto it = table.decoders.find(className); it != table.decoders.end())
+        // A current name no archive ever carried is reachable only through a mapping.
+        const bool reachable = mapped || !table.mappedOnly.contains(className);
+        if (auto it = table.decoders.find(className); reachable && it != table.decoders.end())
             decoder = it->second;
     }
     if (!decoder) corrupt("Cannot decode an object of class \"" + archivedName + "\".");

@@ -48,12 +48,22 @@ class NSKeyedUnarchiver : public NSCoder {
     // Any thread.
     static void registerClass(std::string_view className, ClassDecoder decoder);
     static void registerObjectDecoder(std::string_view className, ObjectDecoder decoder);
+    // The same for a class reached only through setClass: an archive that spells the
+    // current name itself does not decode into it.
+    static void registerMappedObjectDecoder(std::string_view className, ObjectDecoder decoder);
     // A class whose decoder builds a T, which answers ArchivedObject::as<T>() and
     // as<S>() for each of Supers.
     template <class T, class... Supers>
     static void registerObjectClass(std::string_view className,
                                     std::shared_ptr<T> (*decode)(NSCoder&)) {
         registerObjectDecoder(className, [decode](NSKeyedUnarchiver& coder) {
+            return ArchivedObject::instance<T, Supers...>(decode(coder));
+        });
+    }
+    template <class T, class... Supers>
+    static void registerMappedObjectClass(std::string_view className,
+                                          std::shared_ptr<T> (*decode)(NSCoder&)) {
+        registerMappedObjectDecoder(className, [decode](NSKeyedUnarchiver& coder) {
             return ArchivedObject::instance<T, Supers...>(decode(coder));
         });
     }

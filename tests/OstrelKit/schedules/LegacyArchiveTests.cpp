@@ -238,11 +238,12 @@ TEST(LegacyArchiveSchedules, WindowsReferredToTwiceAreOneObject) {
 }
 
 TEST(LegacyArchiveSchedules, ClassesNeverArchivedDoNotDecode) {
-    // Neither the goal schedule (whose archive decoder would end the process) nor names
-    // that were never registered.
+    // Neither the goal schedule (whose archive decoder would end the process), nor names
+    // that were never registered, nor the current names no archive ever carried.
     for (const char* className :
          {"FastingGoalSchedule", "OstrelKit.FastingGoalSchedule", "Ostrel.SingleWindowSchedule",
-          "OstrelKit.FastingPlanWindowSchedule", "ostrelkit.window"}) {
+          "OstrelKit.FastingPlanWindowSchedule", "ostrelkit.window", "Window",
+          "SingleWindowSchedule", "RepeatingWindowSchedule", "WindowManager"}) {
         TestArchive archive;
         const Data bytes = archive.finish(
             archive.object(className, {{"startDate", TestArchive::uid(archive.date(kMonday8))}}));
@@ -284,10 +285,12 @@ TEST(LegacyArchiveDeathTest, ArchivingEndsTheProcess) {
     const Window window(Date(kMonday8), std::nullopt);
     const SingleWindowSchedule single(window.copy());
     const RepeatingWindowSchedule repeating(window.copy(), Date(kMonday8));
-    const char* message = "Encoding using NSCoding is no longer supported. Use Codable instead.";
-    EXPECT_DEATH(single.encodeWithCoder(coder), message);
-    EXPECT_DEATH(repeating.encodeWithCoder(coder), message);
-    EXPECT_DEATH(window.encodeWithCoder(coder), message);
+    // Each stop names the class's own source file.
+    const std::string message =
+        "Encoding using NSCoding is no longer supported\\. Use Codable instead\\.: file ";
+    EXPECT_DEATH(single.encodeWithCoder(coder), message + "SingleWindowSchedule,");
+    EXPECT_DEATH(repeating.encodeWithCoder(coder), message + "RepeatingWindowSchedule,");
+    EXPECT_DEATH(window.encodeWithCoder(coder), message + "Window,");
 }
 
 }  // namespace

@@ -220,5 +220,19 @@ TEST(KeyedUnarchiver, RegisteredClassesAnswerAsThemselvesAndTheirNamedBases) {
     EXPECT_TRUE(elements[1].isNull());
 }
 
+TEST(KeyedUnarchiver, MappedOnlyClassesDecodeOnlyUnderTheirArchivedNames) {
+    NSKeyedUnarchiver::registerMappedObjectClass<Derived>("KeyedUnarchiverTests.Mapped",
+                                                          &decodeDerived);
+    NSKeyedUnarchiver::setClass("KeyedUnarchiverTests.Mapped", "OldModule.Mapped");
+    auto archiveNamed = [](const char* className) {
+        TestArchive archive;
+        return archive.finish(archive.object(className, {{"n", plist_new_uint(3)}}));
+    };
+    auto viaOldName = unarchive(archiveNamed("OldModule.Mapped")).as<Derived>();
+    ASSERT_NE(viaOldName, nullptr);
+    EXPECT_EQ(viaOldName->n, 3);
+    EXPECT_THROW(unarchive(archiveNamed("KeyedUnarchiverTests.Mapped")), NSError);
+}
+
 }  // namespace
 }  // namespace platform
