@@ -9,6 +9,7 @@
 #include <unicode/datefmt.h>
 #include <unicode/parsepos.h>
 #include <unicode/smpdtfmt.h>
+#include <unicode/tztrans.h>
 #include <unicode/uchar.h>
 
 #include "platform/i18n/IcuSupport.h"
@@ -87,6 +88,31 @@ icu::UnicodeString plainSpaces(icu::UnicodeString text) {
     return text;
 }
 
+// A date without a time whose midnight the clock skips (America/Havana, 10 March 2024) is
+// still a day: it reads as the first moment of that day, the change itself. The fields must
+// be valid on their own (checked in GMT, which skips nothing); a time inside a gap stays
+// refused.
+std::optional<Date> dayWithSkippedMidnight(const icu::Calendar& fields) {
+    if (fields.isSet(UCAL_HOUR_OF_DAY) || fields.isSet(UCAL_HOUR)) return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Calendar> check(fields.clone());
+    check->adoptTimeZone(icu::TimeZone::getGMT()->clone());
+    check->getTime(status);
+    if (U_FAILURE(status)) return std::nullopt;
+    // Read with the offset before the change, midnight lands past the gap by its length.
+    std::unique_ptr<icu::Calendar> resolve(fields.clone());
+    resolve->setLenient(true);
+    resolve->setSkippedWallTimeOption(UCAL_WALLTIME_LAST);
+    const UDate later = resolve->getTime(status);
+    if (U_FAILURE(status)) return std::nullopt;
+    const auto* zone = dynamic_cast<const icu::BasicTimeZone*>(&fields.getTimeZone());
+    icu::TimeZoneTransition transition;
+    if (zone != nullptr && zone->getPreviousTransition(later, true, transition)) {
+        return icu_support::fromUDate(transition.getTime());
+    }
+    return icu_support::fromUDate(later);
+}
+
 }  // namespace
 
 DateFormatter::DateFormatter() : locale_(Locale::current()), timeZone_(TimeZone::current()) {}
@@ -146,8 +172,8 @@ std::optional<Date> DateFormatter::date(std::string_view text) const {
                 if (position.getErrorIndex() >= 0 || position.getIndex() != input.length()) return std::nullopt;
                 UErrorCode status = U_ZERO_ERROR;
                 const UDate parsed = fields->getTime(status);
-                if (U_FAILURE(status)) return std::nullopt;
-                return icu_support::fromUDate(parsed);
+                if (U_SUCCESS(status)) return icu_support::fromUDate(parsed);
+                return dayWithSkippedMidnight(*fields);
             });
     };
     if (auto parsed = attempt(plainPattern, input)) return parsed;

@@ -108,10 +108,29 @@ TEST(DateHelpersTest, DaysSinceRoundsHoursUp) {
         SCOPED_TRACE(c.hoursBefore);
         EXPECT_EQ(daysSince(addingHours(reference, -c.hoursBefore), reference), c.days);
     }
-    // The midnights around the autumn change lie 25 hours apart.
-    EXPECT_EQ(daysSince(local(2024, 11, 3), local(2024, 11, 4)), 2);
-    EXPECT_EQ(fullDaysFrom(local(2024, 11, 4), local(2024, 11, 3)), 1);
-    EXPECT_EQ(daysSince(local(2024, 3, 10), local(2024, 3, 11)), 1);  // 23 hours
+}
+
+// Between the midnights of a day whose clock changes: a 25-hour day counts as two, a
+// shorter one (23 h, Lord Howe's 23.5 h and 24.5 h) as one, while the calendar sees one day.
+TEST(DateHelpersTest, DaysSinceAcrossTheDaysOfClockChanges) {
+    struct Case {
+        const char* zone;
+        int y, m, d;
+        int days;
+    };
+    const Case cases[] = {
+        {"America/New_York", 2024, 11, 3, 2}, {"America/New_York", 2024, 3, 10, 1},
+        {"Europe/Berlin", 2024, 10, 27, 2},   {"Europe/Berlin", 2024, 3, 31, 1},
+        {"Australia/Lord_Howe", 2024, 4, 7, 1}, {"Australia/Lord_Howe", 2024, 10, 6, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + std::to_string(c.m) + "/" + std::to_string(c.d));
+        platform::testing::ScopedEnvironment env(c.zone, "en_US");
+        const Date midnight = local(c.y, c.m, c.d);
+        const Date next = normalizedAtDayEnd(midnight);
+        EXPECT_EQ(daysSince(midnight, next), c.days);
+        EXPECT_EQ(fullDaysFrom(next, midnight), 1);
+    }
 }
 
 TEST(DateHelpersTest, DaysAgoAndSameUnits) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "DateTestSupport.h"
 #include "OstrelKit/foundation/DateRange.h"
@@ -44,6 +45,15 @@ TEST(DateRangeTest, CustomRangeRoundTripsInItsLocaleOnly) {
     // Every "custom:" is dropped before the split; the order of the days is not checked.
     EXPECT_TRUE(DateRange::fromRawValue("custom:15/Mar/2024-custom:01/Mar/2024"));
 
+    {
+        // 8 September 2024 begins at 01:00 in Santiago; the range still reads back.
+        platform::testing::ScopedEnvironment chile("America/Santiago", "en_US");
+        auto skipped = DateRange::fromRawValue("custom:08/Sep/2024-09/Sep/2024");
+        ASSERT_TRUE(skipped);
+        EXPECT_EQ(skipped->startDate().description(), "2024-09-08 04:00:00 +0000");
+        EXPECT_EQ(skipped->endDate().description(), "2024-09-09 03:00:00 +0000");
+    }
+
     platform::testing::ScopedEnvironment german("Europe/Berlin", "de_DE");
     EXPECT_EQ(DateRange::custom(local(2024, 3, 1), local(2024, 3, 15)).rawValue(), "custom:01/März/2024-15/März/2024");
     EXPECT_FALSE(DateRange::fromRawValue(raw));
@@ -51,9 +61,10 @@ TEST(DateRangeTest, CustomRangeRoundTripsInItsLocaleOnly) {
 
 TEST(DateRangeTest, EqualityAndAllCases) {
     const auto all = DateRange::allCases();
-    ASSERT_EQ(all.size(), 7u);
-    EXPECT_EQ(all.front().kind(), Kind::week);
-    EXPECT_EQ(all.back().kind(), Kind::custom);
+    const std::vector<Kind> order = {Kind::week, Kind::month, Kind::threeMonth, Kind::sixMonth,
+                                     Kind::year, Kind::max, Kind::custom};
+    ASSERT_EQ(all.size(), order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) EXPECT_EQ(all[i].kind(), order[i]) << i;
     EXPECT_EQ(all.back().startDate(), platform::Date::distantPast());
     EXPECT_EQ(all.back().endDate(), platform::Date::distantFuture());
     EXPECT_EQ(DateRange::custom(platform::Date(5), platform::Date(9)), all.back());
@@ -61,11 +72,18 @@ TEST(DateRangeTest, EqualityAndAllCases) {
 }
 
 TEST(DateRangeTest, DisplayText) {
+    for (const char* language : {"en_US", "de_DE", "ja_JP"}) {
+        SCOPED_TRACE(language);
+        platform::testing::ScopedEnvironment env("UTC", language);
+        const std::string custom = DateRange::custom(platform::Date(0), platform::Date(0)).displayText();
+        ASSERT_GT(custom.size(), 3u);
+        EXPECT_EQ(custom.substr(custom.size() - 3), "...");
+        EXPECT_FALSE(DateRange(Kind::week).displayText().empty());
+    }
     platform::testing::ScopedEnvironment env("UTC", "en_US");
-    const std::string custom = DateRange::custom(platform::Date(0), platform::Date(0)).displayText();
-    ASSERT_GE(custom.size(), 3u);
-    EXPECT_EQ(custom.substr(custom.size() - 3), "...");
-    EXPECT_FALSE(DateRange(Kind::week).displayText().empty());
+    EXPECT_EQ(DateRange(Kind::threeMonth).displayText(), "Past 3 Months");
+    EXPECT_EQ(DateRange(Kind::max).displayText(), "Max");
+    EXPECT_EQ(DateRange::custom(platform::Date(0), platform::Date(0)).displayText(), "Custom...");
 }
 
 TEST(DateRangeTest, DaysInPast) {

@@ -80,9 +80,11 @@ TEST(DayOfWeekTest, LocalizedNames) {
 TEST(DayOfWeekTest, CodesByEnglishName) {
     platform::testing::ScopedEnvironment env("UTC", "de_DE");
     platform::JSONEncoder encoder;
-    const std::vector<D> days = {D::friday, D::sunday, D::saturday};
-    EXPECT_EQ(encoder.encode(days).stringView(), R"(["Friday","Sunday","Saturday"])");
     platform::JSONDecoder decoder;
+    const std::vector<D> week = {D::sunday, D::monday, D::tuesday, D::wednesday, D::thursday, D::friday, D::saturday};
+    const char* const kWeekJSON = R"(["Sunday","Monday","Tuesday","Wednesday","Thursday","Friday","Saturday"])";
+    EXPECT_EQ(encoder.encode(week).stringView(), kWeekJSON);
+    EXPECT_EQ(decoder.decode<std::vector<D>>(platform::Data::fromString(kWeekJSON)), week);
     EXPECT_EQ(decoder.decode<std::vector<D>>(platform::Data::fromString(R"(["Monday","Thursday"])")),
               (std::vector<D>{D::monday, D::thursday}));
     for (const char* bad : {"friday", "FRIDAY", "Fri", "Freitag", ""}) {

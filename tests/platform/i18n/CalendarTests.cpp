@@ -92,6 +92,11 @@ TEST(CalendarTest, MexicoCityFormattersAgreeWithTheCalendar) {
     formatter.setDateFormat("yyyy-MM-dd HH:mm");
     EXPECT_EQ(formatter.string(noon), "2023-07-01 12:00");
     EXPECT_EQ(formatter.date("2023-07-01 12:00"), noon);
+    DateFormatter styled;
+    styled.setDateStyle(DateFormatter::Style::long_);
+    styled.setTimeStyle(DateFormatter::Style::short_);
+    EXPECT_EQ(styled.string(noon), "July 1, 2023 at 12:00\u202FPM");
+    EXPECT_EQ(styled.date("July 1, 2023 at 12:00 PM"), noon);
 }
 
 TEST(CalendarTest, FirstWeekdayFollowsLocaleAndPreference) {
@@ -258,6 +263,10 @@ TEST(CalendarTest, ComponentsSameUnitsAndForming) {
     ASSERT_TRUE(nine);
     EXPECT_EQ(calendar.component(Component::hour, *nine), 9);
     EXPECT_EQ(calendar.component(Component::year, *nine), 1);
+    // Of the two 02:30s of 27 October the first one (summer time); of the skipped 02:30 of
+    // 31 March the time past the gap.
+    EXPECT_EQ(iso(local(calendar, 2024, 10, 27, 2, 30)), iso(utc(2024, 10, 27, 0, 30)));
+    EXPECT_EQ(iso(local(calendar, 2024, 3, 31, 2, 30)), iso(utc(2024, 3, 31, 1, 30)));
 }
 
 TEST(CalendarTest, NextDateAcrossClockChanges) {

@@ -121,6 +121,34 @@ TEST(DateFormatterTest, ParsingReadsWhatTheSystemWrites) {
     EXPECT_EQ(parse("2024-11-03 01:30", "yyyy-MM-dd HH:mm")->description(), "2024-11-03 05:30:00 +0000");
 }
 
+// A day whose midnight the clock skips is still a day: its text reads as its first moment.
+TEST(DateFormatterTest, ParsingADayWhoseMidnightIsSkipped) {
+    struct Case {
+        const char* zone;
+        const char* longText;
+        const char* fixedText;
+        const char* firstMoment;
+    };
+    const Case cases[] = {
+        {"America/Havana", "March 10, 2024", "10/Mar/2024", "2024-03-10 05:00:00 +0000"},
+        {"America/Santiago", "September 8, 2024", "08/Sep/2024", "2024-09-08 04:00:00 +0000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zone);
+        testing::ScopedEnvironment env(c.zone, "en_US");
+        auto day = parse(c.longText, Style::long_, Style::none);
+        ASSERT_TRUE(day);
+        EXPECT_EQ(day->description(), c.firstMoment);
+        auto fixed = parse(c.fixedText, "dd/MMM/yyyy");
+        ASSERT_TRUE(fixed);
+        EXPECT_EQ(fixed->description(), c.firstMoment);
+        EXPECT_FALSE(parse("32/Mar/2024", "dd/MMM/yyyy"));
+    }
+    // A time inside the gap is not one the formatters write.
+    testing::ScopedEnvironment env("America/New_York", "en_US");
+    EXPECT_FALSE(parse("2024-03-10 02:30", "yyyy-MM-dd HH:mm"));
+}
+
 TEST(DateFormatterTest, ParsingRefusesWhatIsNotADate) {
     testing::ScopedEnvironment env("America/New_York", "en_US");
     const std::pair<std::string, const char*> patterns[] = {
