@@ -164,18 +164,54 @@ std::string writeSVG(const DisplayList& list, const SvgOptions& options) {
     Rect canvas(0, 0, width, height);
     if (options.background && finite(*options.background))
         out += "<rect" + rect(canvas) + paint("fill", *options.background) + "/>\n";
-    if (list.widgetURL) {
-        std::string url = escaped(*list.widgetURL);
-        out += "<a href=\"" + url + "\" xlink:href=\"" + url + "\">\n" + hitArea(canvas);
-    }
-
+    // Browsers draw no <a> inside another <a>, so a link within a link (or within the
+    // widget URL) closes the links around it, and they reopen once it ends. Groups that
+    // were open around it close and reopen with them.
     enum class Scope { clip, opacity, link };
-    std::vector<Scope> scopes;
-    auto close = [&](Scope scope) {
-        if (scopes.empty() || scopes.back() != scope) return;
-        out += scope == Scope::link ? "</a>\n" : "</g>\n";
-        scopes.pop_back();
+    struct Open {
+        Scope scope;
+        std::string tag;
     };
+    std::vector<Open> scopes, written;
+    auto sync = [&] {
+        std::vector<const Open*> wanted;
+        std::size_t innermostLink = scopes.size();
+        for (std::size_t i = scopes.size(); i-- > 0;)
+            if (scopes[i].scope == Scope::link) {
+                innermostLink = i;
+                break;
+            }
+        for (std::size_t i = 0; i < scopes.size(); ++i)
+            if (scopes[i].scope != Scope::link || i == innermostLink) wanted.push_back(&scopes[i]);
+        std::size_t common = 0;
+        while (common < written.size() && common < wanted.size() &&
+               written[common].scope == wanted[common]->scope &&
+               written[common].tag == wanted[common]->tag)
+            ++common;
+        while (written.size() > common) {
+            out += written.back().scope == Scope::link ? "</a>\n" : "</g>\n";
+            written.pop_back();
+        }
+        for (std::size_t i = common; i < wanted.size(); ++i) {
+            out += wanted[i]->tag;
+            written.push_back(*wanted[i]);
+        }
+    };
+    auto open = [&](Scope scope, std::string tag, const std::string& firstContent) {
+        scopes.push_back({scope, std::move(tag)});
+        sync();
+        out += firstContent;
+    };
+    auto close = [&](Scope scope) {
+        if (scopes.empty() || scopes.back().scope != scope) return;
+        scopes.pop_back();
+        sync();
+    };
+    auto linkTag = [](const std::string& url) {
+        return "<a href=\"" + url + "\" xlink:href=\"" + url + "\">\n";
+    };
+    if (list.widgetURL) open(Scope::link, linkTag(escaped(*list.widgetURL)), hitArea(canvas));
+
     int clipCount = 0;
     for (const auto& item : list.items) {
         if (auto* fill = std::get_if<FillItem>(&item)) {
@@ -223,28 +259,25 @@ std::string writeSVG(const DisplayList& list, const SvgOptions& options) {
             std::string id = "clip" + std::to_string(++clipCount);
             out += "<clipPath id=\"" + id + "\"><path d=\"" +
                    (clip->path.isFinite() ? pathData(clip->path) : std::string()) +
-                   "\"/></clipPath>\n<g clip-path=\"url(#" + id + ")\">\n";
-            scopes.push_back(Scope::clip);
+                   "\"/></clipPath>\n";
+            open(Scope::clip, "<g clip-path=\"url(#" + id + ")\">\n", "");
         } else if (std::holds_alternative<PopClipItem>(item)) {
             close(Scope::clip);
         } else if (auto* opacity = std::get_if<PushOpacityItem>(&item)) {
             double value =
                 std::isfinite(opacity->opacity) ? std::clamp(opacity->opacity, 0.0, 1.0) : 1;
-            out += "<g opacity=\"" + number(value) + "\">\n";
-            scopes.push_back(Scope::opacity);
+            open(Scope::opacity, "<g opacity=\"" + number(value) + "\">\n", "");
         } else if (std::holds_alternative<PopOpacityItem>(item)) {
             close(Scope::opacity);
         } else if (auto* link = std::get_if<BeginLinkItem>(&item)) {
-            std::string url = escaped(link->url);
-            out += "<a href=\"" + url + "\" xlink:href=\"" + url + "\">\n";
-            if (link->frame.isFinite()) out += hitArea(link->frame);
-            scopes.push_back(Scope::link);
+            open(Scope::link, linkTag(escaped(link->url)),
+                 link->frame.isFinite() ? hitArea(link->frame) : std::string());
         } else if (std::holds_alternative<EndLinkItem>(item)) {
             close(Scope::link);
         }
     }
-    while (!scopes.empty()) close(scopes.back());
-    if (list.widgetURL) out += "</a>\n";
+    scopes.clear();
+    sync();
     out += "</svg>\n";
     return out;
 }

@@ -330,6 +330,12 @@ void writeFiles(const fs::path& folder, const std::vector<OutputFile>& files) {
         std::error_code ignored;
         for (const auto& path : written) fs::remove(path, ignored);
     };
+    // An earlier answer's summary would vouch for pictures this one replaces or removes.
+    const fs::path summary = folder / kSummaryFileName;
+    std::error_code status;
+    if (fs::is_regular_file(fs::symlink_status(summary, status)) && !fs::remove(summary, status))
+        throw std::runtime_error("cannot replace " + summary.string() +
+                                 (status ? ": " + status.message() : ""));
     for (const auto& file : files) {
         const fs::path target = folder / file.name;
         const fs::path temporary = folder / ("." + file.name + "." + tag + ".partial");

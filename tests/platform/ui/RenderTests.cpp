@@ -117,8 +117,17 @@ TEST_F(RenderTest, SampleWritesSvgWithEachLinkAroundWhatItCovers) {
     ASSERT_NE(handle, nullptr) << (error ? error->message : "");
     g_object_unref(handle);
 
-    EXPECT_EQ(count(svg, "<a href="), 2u);
-    EXPECT_EQ(count(svg, "</a>"), 2u);
+    // Browsers draw nothing of an <a> inside another, so the widget URL's <a> closes
+    // around the inner link and opens again after it: three <a>, never nested.
+    EXPECT_EQ(count(svg, "<a href="), 3u);
+    EXPECT_EQ(count(svg, "</a>"), 3u);
+    int depth = 0, deepest = 0;
+    for (std::size_t at = 0; (at = svg.find("<", at)) != std::string::npos; ++at) {
+        if (svg.compare(at, 3, "<a ") == 0) deepest = std::max(deepest, ++depth);
+        if (svg.compare(at, 4, "</a>") == 0) --depth;
+    }
+    EXPECT_EQ(deepest, 1);
+    EXPECT_EQ(depth, 0);
     auto outer = svg.find("<a href=\"ostrel://sampleStatus\"");
     auto inner = svg.find("<a href=\"ostrel://sampleLink\"");
     auto rounded = svg.find("fill=\"#ff8000\"");
@@ -166,6 +175,42 @@ TEST(SvgWriterTest, ArcsBecomeSvgArcsTurningTheSameWayAsCairo) {
         std::string svg = writeSVG(list);
         EXPECT_NE(svg.find(std::string("d=\"") + c.expected + "\""), std::string::npos) << svg;
     }
+}
+
+TEST(SvgWriterTest, LinksInsideLinksAndGroupsAreNeverNestedAndGroupsReopen) {
+    Path box;
+    box.addRect(Rect(0, 0, 10, 10));
+    const RGBA red{1, 0, 0, 1};
+    DisplayList list{{40, 40}, std::string("ostrel://outer"), {}};
+    list.items = {PushOpacityItem{0.5}, FillItem{box, red, false},  PushClipItem{box},
+                  BeginLinkItem{"ostrel://inner", Rect(0, 0, 10, 10)},
+                  BeginLinkItem{"ostrel://innermost", Rect(2, 2, 4, 4)},
+                  FillItem{box, red, false},  EndLinkItem{},  FillItem{box, red, false},
+                  EndLinkItem{},  FillItem{box, red, false},  PopClipItem{},
+                  PopOpacityItem{}};
+    const std::string svg = writeSVG(list);
+    // Reduce to the structure: every <a>, </a>, <g> and </g> in order.
+    std::string shape;
+    for (std::size_t at = 0; (at = svg.find('<', at)) != std::string::npos; ++at) {
+        for (const char* tag : {"<a href=\"ostrel://", "</a>", "<g ", "</g>", "<path d=\"M0 0"}) {
+            if (svg.compare(at, std::strlen(tag), tag) != 0) continue;
+            const std::size_t url = at + std::strlen(tag);
+            if (tag[1] == 'a') shape += svg.substr(url, svg.find('"', url) - url) + "{";
+            else if (tag[1] == 'p')
+                shape += svg.substr(at, svg.find('>', at) - at).find("fill=") != std::string::npos ? "#" : "";
+            else shape += tag[1] == '/' ? "}" : "g{";
+        }
+    }
+    // A link inside the widget URL closes it with the groups around, which reopen inside
+    // no link; links then follow one another within the same groups, and at the end the
+    // widget URL opens again around the groups still open.
+    EXPECT_EQ(shape, "outer{g{#g{}}}g{g{inner{}innermost{#}inner{#}}}outer{g{g{#}}}") << svg;
+    EXPECT_EQ(svg.find("<clipPath id=\"clip2\""), std::string::npos);  // one clip, reused
+    GError* error = nullptr;
+    RsvgHandle* handle =
+        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error);
+    ASSERT_NE(handle, nullptr) << (error ? error->message : "");
+    g_object_unref(handle);
 }
 
 TEST(SvgWriterTest, EscapesTextAndUrlsAndDropsCharactersXmlCannotHold) {

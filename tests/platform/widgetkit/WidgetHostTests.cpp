@@ -244,6 +244,20 @@ TEST_F(WidgetHostTest, UnusableOutputFolderFailsWithoutPartialFiles) {
     EXPECT_EQ(files(), std::vector<std::string>{"summary.json"});
 }
 
+TEST_F(WidgetHostTest, FailedAnswerLeavesNoEarlierSummaryBesideItsPictures) {
+    ASSERT_EQ(run(widget(), {"--output", output_.string()}), 0) << err_.str();
+    ASSERT_TRUE(fs::is_regular_file(output_ / "summary.json"));
+    // A later picture cannot take its place: the earlier ones of this answer have already
+    // replaced the old files and are removed again, so the old summary must go too.
+    fs::remove(output_ / "timeline-medium-1-light.svg");
+    fs::create_directories(output_ / "timeline-medium-1-light.svg" / "inside");
+    EXPECT_EQ(run(widget(), {"--output", output_.string()}), 1);
+    EXPECT_NE(err_.str().find("cannot write"), std::string::npos);
+    EXPECT_FALSE(fs::exists(output_ / "summary.json"));
+    EXPECT_FALSE(fs::exists(output_ / "timeline-small-0-light.png"));
+    for (const auto& name : files()) EXPECT_EQ(name.find(".partial"), std::string::npos) << name;
+}
+
 TEST_F(WidgetHostTest, LoadStoresEveryRecordOrNone) {
     const fs::path records = home_->path() / "records";
     fs::create_directories(records);
