@@ -26,7 +26,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-struct Spec {
+// One "%..." directive of a format: flags, width, precision, position and conversion.
+struct Directive {
     std::size_t begin = 0;      // the '%'
     std::size_t bodyBegin = 0;  // after the position, if any
     std::size_t end = 0;        // one past the conversion
@@ -54,8 +55,8 @@ std::size_t scanDigits(std::string_view f, std::size_t i) {
     return i;
 }
 
-Spec parseSpec(std::string_view f, std::size_t pos) {
-    Spec s;
+Directive parseDirective(std::string_view f, std::size_t pos) {
+    Directive s;
     s.begin = pos;
     std::size_t i = pos + 1;
     std::size_t digitsEnd = scanDigits(f, i);
@@ -114,13 +115,31 @@ Spec parseSpec(std::string_view f, std::size_t pos) {
     return s;
 }
 
+// Hands the literal text between directives to onText and each directive, with the
+// offset of its '%', to onDirective, left to right.
+template <class OnText, class OnDirective>
+void forEachDirective(std::string_view f, OnText onText, OnDirective onDirective) {
+    std::size_t i = 0;
+    while (i < f.size()) {
+        const std::size_t percent = f.find('%', i);
+        if (percent == std::string_view::npos) {
+            onText(f.substr(i));
+            return;
+        }
+        onText(f.substr(i, percent - i));
+        const Directive directive = parseDirective(f, percent);
+        i = directive.end;
+        onDirective(directive, percent);
+    }
+}
+
 std::size_t codePoints(std::string_view text) {
     return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
         return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     }));
 }
 
-std::string pad(const Spec& s, std::string prefix, std::string body, bool zeroAllowed) {
+std::string pad(const Directive& s, std::string prefix, std::string body, bool zeroAllowed) {
     std::size_t length = codePoints(prefix) + codePoints(body);
     std::size_t width = s.width.value_or(0);
     if (length >= width) return prefix + body;
@@ -136,7 +155,7 @@ std::string shortest(double value) {
     return std::string(buffer, result.ptr);
 }
 
-std::string renderText(const Spec& s, const FormatArgument::Value& value) {
+std::string renderText(const Directive& s, const FormatArgument::Value& value) {
     std::string text;
     if (const auto* string = std::get_if<std::string>(&value)) {
         text = *string;
@@ -157,7 +176,7 @@ std::string renderText(const Spec& s, const FormatArgument::Value& value) {
     return pad(s, "", std::move(text), false);
 }
 
-std::string renderInteger(const Spec& s, const FormatArgument::Value& value) {
+std::string renderInteger(const Directive& s, const FormatArgument::Value& value) {
     const auto* integer = std::get_if<std::int64_t>(&value);
     if (!integer) throw FormatError(std::string("%") + s.conversion + " needs an integer argument");
     bool isSigned = s.conversion == 'd' || s.conversion == 'i';
@@ -195,7 +214,7 @@ std::string renderInteger(const Spec& s, const FormatArgument::Value& value) {
     return pad(s, std::move(prefix), std::move(digits), !s.precision);
 }
 
-std::string renderFloat(const Spec& s, const FormatArgument::Value& value,
+std::string renderFloat(const Directive& s, const FormatArgument::Value& value,
                         std::string_view decimalSeparator) {
     const auto* number = std::get_if<double>(&value);
     if (!number) throw FormatError(std::string("%") + s.conversion + " needs a floating-point argument");
@@ -262,20 +281,12 @@ std::string formatPlain(std::string_view f, std::string_view decimalSeparator,
     std::string out;
     out.reserve(f.size() + 16);
     std::size_t sequential = 0;
-    std::size_t i = 0;
-    while (i < f.size()) {
-        std::size_t percent = f.find('%', i);
-        if (percent == std::string_view::npos) {
-            out.append(f.substr(i));
-            break;
-        }
-        out.append(f.substr(i, percent - i));
-        Spec s = parseSpec(f, percent);
-        i = s.end;
+    forEachDirective(f, [&](std::string_view text) { out.append(text); },
+                     [&](const Directive& s, std::size_t) {
         if (s.pluralVariable) throw FormatError("plural variable '" + s.variableName + "' without a rule");
         if (s.conversion == '%') {
             out += '%';
-            continue;
+            return;
         }
         std::size_t index = s.position ? *s.position - 1 : sequential++;
         if (index >= arguments.size()) {
@@ -291,22 +302,15 @@ std::string formatPlain(std::string_view f, std::string_view decimalSeparator,
                 break;
             default: out += renderFloat(s, value, decimalSeparator); break;
         }
-    }
+    });
     return out;
 }
 
 // Rewrites the sequential conversions of a plural form to point at the variable's argument.
 std::string positionalForm(std::string_view form, std::size_t index) {
     std::string out;
-    std::size_t i = 0;
-    while (i < form.size()) {
-        std::size_t percent = form.find('%', i);
-        if (percent == std::string_view::npos) {
-            out.append(form.substr(i));
-            break;
-        }
-        out.append(form.substr(i, percent - i));
-        Spec s = parseSpec(form, percent);
+    forEachDirective(form, [&](std::string_view text) { out.append(text); },
+                     [&](const Directive& s, std::size_t percent) {
         if (s.pluralVariable) throw FormatError("a plural variable inside a plural form");
         if (s.conversion == '%' || s.position) {
             out.append(form.substr(percent, s.end - percent));
@@ -314,8 +318,7 @@ std::string positionalForm(std::string_view form, std::size_t index) {
             out += '%' + std::to_string(index + 1) + '$';
             out.append(form.substr(s.bodyBegin, s.end - s.bodyBegin));
         }
-        i = s.end;
-    }
+    });
     return out;
 }
 
@@ -327,25 +330,17 @@ std::string resolvePlurals(const LocalizedFormat& format, const std::string& lan
     auto rules = PluralRules::forLocale(language);
     std::string out;
     std::size_t sequential = 0;
-    std::size_t i = 0;
-    while (i < f.size()) {
-        std::size_t percent = f.find('%', i);
-        if (percent == std::string_view::npos) {
-            out.append(f.substr(i));
-            break;
-        }
-        out.append(f.substr(i, percent - i));
-        Spec s = parseSpec(f, percent);
-        i = s.end;
+    forEachDirective(f, [&](std::string_view text) { out.append(text); },
+                     [&](const Directive& s, std::size_t) {
         if (s.conversion == '%' && !s.pluralVariable) {
             out += "%%";
-            continue;
+            return;
         }
         std::size_t index = s.position ? *s.position - 1 : sequential++;
         if (!s.pluralVariable) {
             out += '%' + std::to_string(index + 1) + '$';
             out.append(f.substr(s.bodyBegin, s.end - s.bodyBegin));
-            continue;
+            return;
         }
         auto variable = format.variables.find(s.variableName);
         if (variable == format.variables.end()) {
@@ -371,7 +366,7 @@ std::string resolvePlurals(const LocalizedFormat& format, const std::string& lan
                               std::string(pluralCategoryName(category)) + "\"");
         }
         out += positionalForm(form->second, index);
-    }
+    });
     return out;
 }
 
