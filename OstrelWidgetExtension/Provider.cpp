@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <mutex>
 #include <limits>
 
 #include "OstrelKit/foundation/AnyCoders.h"
+#include "OstrelKit/foundation/BuildConstants.h"
 #include "OstrelKit/foundation/LocalizedString.h"
 #include "OstrelKit/foundation/SharedDefaults.h"
 #include "platform/coding/JSONDecoder.h"
@@ -126,34 +126,21 @@ std::optional<std::pair<double, double>> weightAxis(const AppGroupWeigth& record
     return std::pair{min - 2, 1.0};
 }
 
-// The app group's suite, opened again only when the data folder may have moved: opening it
-// costs more than a whole request, as the last connection to close removes its write-ahead log.
+// The app group's suite, opened again only when its file has moved (a new $OSTREL_HOME):
+// opening it costs more than a whole request, as the last connection to close removes its
+// write-ahead log.
 class ReusedSuite {
 public:
     std::shared_ptr<platform::UserDefaults> get() {
         std::lock_guard lock(mutex_);
-        auto folder = dataFolderVariables();
-        if (!suite_ || folder != folder_) {
-            suite_ = sharedUserDefaults();
-            folder_ = std::move(folder);
-        }
+        const auto path = platform::UserDefaults::pathForSuite(std::string(kAppGroupIdentifier));
+        if (!suite_ || !path || suite_->path() != *path) suite_ = sharedUserDefaults();
         return suite_;
     }
 
 private:
-    static std::string dataFolderVariables() {
-        std::string text;
-        for (const char* name : {"OSTREL_HOME", "XDG_DATA_HOME", "HOME"}) {
-            const char* value = std::getenv(name);
-            text += value ? value : "";
-            text += '\0';
-        }
-        return text;
-    }
-
     std::mutex mutex_;
     std::shared_ptr<platform::UserDefaults> suite_;
-    std::string folder_;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "OstrelKit/foundation/DateFormatting.h"
 
 #include "OstrelKit/foundation/DateHelpers.h"
+#include "platform/core/StringReplace.h"
 #include "platform/i18n/StringCase.h"
 
 namespace ostrel {
@@ -25,11 +26,7 @@ void removeAll(std::string& text, const std::string& part) {
     for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at)) text.erase(at, part.size());
 }
 
-void replaceAll(std::string& text, const std::string& part, const std::string& with) {
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + with.size())) {
-        text.replace(at, part.size(), with);
-    }
-}
+using platform::replaceAll;
 
 // ICU writes a no-break or narrow no-break space where older locale data had a space (the
 // Russian "2024 г."), so a space in a removed text also stands for those two.

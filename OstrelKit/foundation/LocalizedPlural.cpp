@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/core/StringReplace.h"
 #include "platform/i18n/Bundle.h"
 #include "platform/i18n/Locale.h"
 #include "platform/i18n/NumberFormatter.h"
@@ -17,13 +18,7 @@ namespace {
 constexpr const char* kZeroPointZero = "0.0";
 constexpr const char* kFractionalFallbackFormat = "%.01f";
 
-void replaceAll(std::string& text, const std::string& needle, const std::string& replacement) {
-    if (needle.empty()) return;
-    for (std::size_t at = text.find(needle); at != std::string::npos;
-         at = text.find(needle, at + replacement.size())) {
-        text.replace(at, needle.size(), replacement);
-    }
-}
+using platform::replaceAll;
 
 // Built once with the locale of its first use and only read afterwards.
 const platform::NumberFormatter& pluralNumberFormatter() {

@@ -1,10 +1,9 @@
 // Texts of String that write dates and times.
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include "OstrelKit/foundation/LocalizedString.h"
+#include "platform/core/StringReplace.h"
 #include "platform/i18n/Calendar.h"
 #include "platform/i18n/DateFormatter.h"
+#include "platform/i18n/StringCase.h"
 #include "platform/i18n/StringFormat.h"
 
 namespace ostrel {
@@ -37,20 +36,9 @@ constexpr const char* kMealPromptComment =
     "Message prompting the user to type in a note about their eating window. (e.g. 'What did "
     "you have for lunch?' or 'What did you have for dinner?').";
 
-// Unicode lower case, the same in every locale.
-std::string lowercased(const std::string& text) {
-    std::string out;
-    icu::UnicodeString::fromUTF8(text).toLower(icu::Locale::getRoot()).toUTF8String(out);
-    return out;
-}
+using platform::lowercased;
 
-void replaceAll(std::string& text, std::string_view needle, std::string_view replacement) {
-    if (needle.empty()) return;
-    for (std::size_t at = text.find(needle); at != std::string::npos;
-         at = text.find(needle, at + replacement.size())) {
-        text.replace(at, needle.size(), replacement);
-    }
-}
+using platform::replaceAll;
 
 // ICU writes a narrow no-break space before the day period ("5:00\u202FPM"); these texts
 // are defined with an ordinary blank there.

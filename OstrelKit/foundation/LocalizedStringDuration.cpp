@@ -6,6 +6,7 @@
 
 #include "OstrelKit/foundation/LocalizedPlural.h"
 #include "OstrelKit/foundation/LocalizedString.h"
+#include "platform/core/StringReplace.h"
 #include "platform/i18n/StringFormat.h"
 
 namespace ostrel {
@@ -61,12 +62,7 @@ constexpr std::array<std::pair<const char*, const char*>, 9> kHalfHourRewrites =
 }};
 constexpr std::array<const char*, 2> kWholeFractionSuffixes = {".0", ",0"};
 
-void replaceAll(std::string& text, std::string_view needle, std::string_view replacement) {
-    for (std::size_t at = text.find(needle); at != std::string::npos;
-         at = text.find(needle, at + replacement.size())) {
-        text.replace(at, needle.size(), replacement);
-    }
-}
+using platform::replaceAll;
 
 // Every bound inclusive; NaN falls outside and is worded in half hours.
 bool isInMinutesBand(double seconds) {

@@ -238,9 +238,13 @@ std::shared_ptr<UserDefaults> UserDefaults::standard() {
     return current;
 }
 
+std::optional<std::filesystem::path> UserDefaults::pathForSuite(const std::string& suiteName) {
+    if (suiteName.empty() || suiteName == kStandardSuiteName) return std::nullopt;
+    return suitePath(suiteName);
+}
+
 std::shared_ptr<UserDefaults> UserDefaults::suite(const std::string& suiteName) {
-    if (suiteName.empty() || suiteName == kStandardSuiteName) return nullptr;
-    std::optional<std::filesystem::path> path = suitePath(suiteName);
+    std::optional<std::filesystem::path> path = pathForSuite(suiteName);
     if (!path) return nullptr;
     return std::shared_ptr<UserDefaults>(new UserDefaults(*path));
 }

@@ -35,6 +35,9 @@ public:
     // into a file name that stays in the Preferences folder. Never throws; a suite that
     // cannot be opened gives an object that is not usable.
     static std::shared_ptr<UserDefaults> suite(const std::string& suiteName);
+    // The database file suite(suiteName) would open now (it follows $OSTREL_HOME), without
+    // opening it; none where suite() gives null.
+    static std::optional<std::filesystem::path> pathForSuite(const std::string& suiteName);
 
     ~UserDefaults();
     UserDefaults(const UserDefaults&) = delete;

@@ -10,4 +10,10 @@ std::string lowercased(std::string_view text) {
     return icu_support::toUtf8(unicode);
 }
 
+std::string uppercased(std::string_view text) {
+    icu::UnicodeString unicode = icu_support::toUnicode(text);
+    unicode.toUpper(icu::Locale::getRoot());
+    return icu_support::toUtf8(unicode);
+}
+
 }  // namespace platform

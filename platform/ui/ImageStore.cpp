@@ -8,7 +8,7 @@
 #include <map>
 #include <mutex>
 
-#include "platform/uikit/BundleResources.h"
+#include "platform/i18n/Bundle.h"
 
 namespace platform::ui {
 
@@ -66,7 +66,7 @@ std::optional<BundleImage> load(const std::filesystem::path& base) {
 
 std::optional<BundleImage> loadBundleImage(const std::string& name) {
     if (!isSafeResourceName(name)) return std::nullopt;
-    auto base = platform::bundleResourcesDirectory() / kImagesFolder / name;
+    auto base = platform::Bundle::main().resourcePath() / kImagesFolder / name;
     static std::mutex mutex;
     static std::map<std::filesystem::path, std::optional<BundleImage>> cache;
     std::lock_guard lock(mutex);

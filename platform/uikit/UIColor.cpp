@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "platform/uikit/BundleResources.h"
+#include "platform/i18n/Bundle.h"
 
 namespace platform {
 
@@ -62,7 +62,7 @@ std::optional<RGBA> RGBA::fromHex(const std::string& text) {
 
 std::optional<UIColor> UIColor::named(const std::string& name) {
     if (!isSafeResourceName(name)) return std::nullopt;
-    auto path = bundleResourcesDirectory() / kColorsFolder / (name + ".json");
+    auto path = Bundle::main().resourcePath() / kColorsFolder / (name + ".json");
     static std::mutex mutex;
     static std::map<std::filesystem::path, std::optional<UIColor>> cache;
     std::lock_guard lock(mutex);

@@ -209,6 +209,10 @@ TEST_F(UserDefaultsTest, SuiteNamesNeverLeaveThePreferencesFolder) {
     EXPECT_EQ(UserDefaults::suite(""), nullptr);
     EXPECT_EQ(UserDefaults::suite(UserDefaults::kStandardSuiteName), nullptr);
     EXPECT_EQ(UserDefaults::suite(std::string(300, 'a')), nullptr);
+    for (const std::string& refused : {std::string(), std::string(UserDefaults::kStandardSuiteName),
+                                      std::string(300, 'a')}) {
+        EXPECT_EQ(UserDefaults::pathForSuite(refused), std::nullopt);
+    }
 
     const std::string hostile[] = {"..",   ".",   "../escape", "a/b",  "/etc/passwd",
                                    "a%2Fb", ".hidden", std::string("x\0y", 3), "x"};
@@ -250,6 +254,7 @@ TEST_F(UserDefaultsTest, DataFolderFollowsTheEnvironment) {
     env.set("OSTREL_HOME", std::nullopt);
     env.set("XDG_DATA_HOME", (home_.path() / "xdg").string());
     EXPECT_EQ(UserDefaults::suite("s")->path(), home_.path() / "xdg/ostrel/Preferences/s.sqlite");
+    EXPECT_EQ(UserDefaults::pathForSuite("s"), home_.path() / "xdg/ostrel/Preferences/s.sqlite");
     env.set("XDG_DATA_HOME", std::nullopt);
     env.set("HOME", (home_.path() / "user").string());
     EXPECT_EQ(UserDefaults::suite("s")->path(),
