@@ -7,6 +7,7 @@
 
 #include "OstrelKit/foundation/BuildConstants.h"
 #include "OstrelKit/foundation/DateHelpers.h"
+#include "OstrelKit/foundation/LoggingManager.h"
 #include "OstrelKit/foundation/SharedDefaults.h"
 #include "OstrelKit/settings/SettingOptions.h"
 #include "platform/core/CallStack.h"
@@ -80,7 +81,7 @@ void WindowManager::installFastDurationProvider() {
 std::vector<std::shared_ptr<Window>> WindowManager::allWindows() const {
     std::vector<std::shared_ptr<Window>> windows;
     windows.reserve(previousWindows_.size() + 1);
-    windows = previousWindows_;
+    windows.insert(windows.end(), previousWindows_.begin(), previousWindows_.end());
     if (currentWindow_) windows.push_back(currentWindow_);
     return windows;
 }
