@@ -13,7 +13,7 @@ namespace platform {
 // An image of 8-bit RGB pixels, rows top to bottom, with JPEG coding (libjpeg-turbo).
 // Immutable; safe to share across threads.
 class UIImage {
-public:
+  public:
     // Enough for a 48-megapixel photo; larger claims are refused before any pixel memory.
     static constexpr std::size_t kDefaultMaximumPixelCount = 64u * 1024u * 1024u;
 
@@ -36,7 +36,7 @@ public:
     UIImage(std::size_t width, std::size_t height, std::vector<std::uint8_t> rgb)
         : width_(width), height_(height), rgb_(std::move(rgb)) {}
 
-private:
+  private:
     std::size_t width_;
     std::size_t height_;
     std::vector<std::uint8_t> rgb_;

@@ -30,7 +30,7 @@ void writeText(const fs::path& path, const std::string& text) {
 
 // A documents folder and a synced folder, both fresh.
 class FileManagerTest : public ::testing::Test {
-protected:
+  protected:
     FileManagerTest() : env_("UTC", "en_US") {
         container_ = home_.path() / "Synced";
         fs::create_directory(container_);
@@ -58,8 +58,8 @@ protected:
 };
 
 TEST_F(FileManagerTest, DocumentsFolderIsMadeUnderTheDataFolder) {
-    const auto urls = files_.urls(SearchPathDirectory::documentDirectory,
-                                  SearchPathDomainMask::userDomainMask);
+    const auto urls =
+        files_.urls(SearchPathDirectory::documentDirectory, SearchPathDomainMask::userDomainMask);
     ASSERT_EQ(urls.size(), 1u);
     EXPECT_EQ(urls.back().path(), home_.path() / "Documents");
     EXPECT_TRUE(fs::is_directory(urls.back().path()));
@@ -69,7 +69,8 @@ TEST_F(FileManagerTest, TheContainerIsTheNamedFolderOrNone) {
     EXPECT_EQ(files_.urlForUbiquityContainerIdentifier("iCloud.any")->path(), container_);
     for (const std::optional<std::string>& value :
          {std::optional<std::string>(), std::optional<std::string>(""),
-          std::optional<std::string>("Synced"), std::optional<std::string>((home_.path() / "missing").string())}) {
+          std::optional<std::string>("Synced"),
+          std::optional<std::string>((home_.path() / "missing").string())}) {
         env_.set(FileManager::kUbiquityVariable, value);
         EXPECT_FALSE(files_.urlForUbiquityContainerIdentifier(std::nullopt).has_value())
             << value.value_or("(unset)");
@@ -91,10 +92,13 @@ TEST_F(FileManagerTest, CopyNeverReplacesAndLeavesNoPart) {
     EXPECT_EQ(errorCode([&] { files_.copyItem(source, staging); }), FileError::kFileExists);
     EXPECT_EQ(readText(staging.path()), "image");
 
-    EXPECT_EQ(errorCode([&] { files_.copyItem(URL::fileURL(home_.path() / "none.jpg"),
-                                              URL::fileURL(home_.path() / "b.jpg")); }),
+    EXPECT_EQ(errorCode([&] {
+                  files_.copyItem(URL::fileURL(home_.path() / "none.jpg"),
+                                  URL::fileURL(home_.path() / "b.jpg"));
+              }),
               FileError::kNoSuchFile);
-    EXPECT_EQ(entries(home_.path()), (std::vector<std::string>{"Synced", "a-temp-staging.jpg", "a.jpg"}));
+    EXPECT_EQ(entries(home_.path()),
+              (std::vector<std::string>{"Synced", "a-temp-staging.jpg", "a.jpg"}));
 }
 
 TEST_F(FileManagerTest, RemoveFailsWhenNothingIsThere) {
@@ -121,17 +125,16 @@ TEST_F(FileManagerTest, SetUbiquitousMovesIntoTheContainerOnly) {
     EXPECT_EQ(readText(inContainer.path()), "image");
     EXPECT_EQ(readText(staging.path()), "second");
 
-    for (const fs::path& outside : {home_.path() / "b.jpg", container_ / ".." / "b.jpg",
-                                    container_}) {
+    for (const fs::path& outside :
+         {home_.path() / "b.jpg", container_ / ".." / "b.jpg", container_}) {
         EXPECT_EQ(errorCode([&] { files_.setUbiquitous(true, staging, URL::fileURL(outside)); }),
                   FileError::kUbiquityUnavailable)
             << outside;
     }
     env_.set(FileManager::kUbiquityVariable, std::nullopt);
-    EXPECT_EQ(errorCode([&] {
-                  files_.setUbiquitous(true, staging, URL::fileURL(container_ / "b.jpg"));
-              }),
-              FileError::kUbiquityUnavailable);
+    EXPECT_EQ(
+        errorCode([&] { files_.setUbiquitous(true, staging, URL::fileURL(container_ / "b.jpg")); }),
+        FileError::kUbiquityUnavailable);
     EXPECT_TRUE(fs::exists(staging.path()));
     EXPECT_FALSE(fs::exists(container_ / "b.jpg"));
 }
@@ -140,7 +143,8 @@ TEST_F(FileManagerTest, SetUbiquitousCopiesAcrossFileSystems) {
     std::string pattern = "/dev/shm/ostrel-container-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) GTEST_SKIP() << "no /dev/shm";
     const fs::path other = pattern;
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     ::stat(other.c_str(), &a);
     ::stat(home_.path().c_str(), &b);
     if (a.st_dev == b.st_dev) {
@@ -168,7 +172,8 @@ TEST_F(FileManagerTest, BareFileNamesStayInTheirFolder) {
     for (const std::string name : {"a.jpg", "..jpg", "a b", "*?.jpg"}) {
         EXPECT_TRUE(FileManager::isBareFileName(name)) << name;
     }
-    for (const std::string& name : std::vector<std::string>{"", ".", "..", "../a.jpg", "x/a.jpg", "/a.jpg", std::string("a\0b", 3)}) {
+    for (const std::string& name : std::vector<std::string>{"", ".", "..", "../a.jpg", "x/a.jpg",
+                                                            "/a.jpg", std::string("a\0b", 3)}) {
         EXPECT_FALSE(FileManager::isBareFileName(name)) << name;
     }
 }
@@ -180,8 +185,10 @@ TEST_F(FileManagerTest, AtomicWriteReplacesAndReadsBack) {
     EXPECT_EQ(contentsOfFile(url).stringView(), "new bytes");
     EXPECT_EQ(entries(home_.path()), (std::vector<std::string>{"Synced", "a.jpg"}));
 
-    EXPECT_EQ(errorCode([&] { writeAtomically(Data::fromString("x"),
-                                              URL::fileURL(home_.path() / "no" / "a.jpg")); }),
+    EXPECT_EQ(errorCode([&] {
+                  writeAtomically(Data::fromString("x"),
+                                  URL::fileURL(home_.path() / "no" / "a.jpg"));
+              }),
               FileError::kNoSuchFile);
     EXPECT_EQ(errorCode([&] { contentsOfFile(URL::fileURL(home_.path() / "none")); }),
               FileError::kNoSuchFile);

@@ -21,7 +21,7 @@ using namespace std::chrono_literals;
 
 // Runs one query to its gathering notification, serving the main queue meanwhile.
 class NSMetadataQueryTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { DispatchQueue::main()->drainAll(); }
 
     std::vector<NSMetadataItem> gather(const std::string& name,
@@ -70,7 +70,8 @@ TEST_F(NSMetadataQueryTest, TheFolderStoreFindsExactNamesOnly) {
     testing::ScopedEnvironment env("UTC", "en_US");
     const auto container = home.path() / "Synced";
     std::filesystem::create_directories(container / "sub");
-    for (const char* name : {"a1.jpg", "A1.jpg", "sub/b.jpg"}) std::ofstream(container / name) << "x";
+    for (const char* name : {"a1.jpg", "A1.jpg", "sub/b.jpg"})
+        std::ofstream(container / name) << "x";
     env.set(FileManager::kUbiquityVariable, container.string());
 
     const auto found = gather("a1.jpg");
@@ -128,8 +129,9 @@ TEST_F(NSMetadataQueryTest, TheFakeScriptsNotDownloadedFailedDownloadsAndUnknown
     EXPECT_TRUE(gather("other.jpg").empty());
 
     EXPECT_EQ(store->downloadRequests(), (std::vector<URL>{pending, broken}));
-    EXPECT_EQ(store->searches(), (std::vector<std::string>{"pending.jpg", "pending.jpg", "broken.jpg",
-                                                           "odd.jpg", "bare.jpg", "other.jpg"}));
+    EXPECT_EQ(store->searches(),
+              (std::vector<std::string>{"pending.jpg", "pending.jpg", "broken.jpg", "odd.jpg",
+                                        "bare.jpg", "other.jpg"}));
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 constexpr const char* kName = "Gathered";
 
 class NotificationCenterTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { DispatchQueue::main()->drainAll(); }
 
     // Serves the main queue until the condition holds; false after the patience runs out.
@@ -41,11 +41,11 @@ TEST_F(NotificationCenterTest, DeliversByNameAndSenderOnTheObserversQueue) {
     auto other = std::make_shared<int>(2);
     std::vector<std::string> seen;
     bool onMain = true;
-    auto fromSender = center_.addObserver(kName, sender.get(), DispatchQueue::main(),
-                                          [&](const Notification& n) {
-                                              onMain = onMain && DispatchQueue::isMainThread();
-                                              seen.push_back("sender:" + n.name);
-                                          });
+    auto fromSender =
+        center_.addObserver(kName, sender.get(), DispatchQueue::main(), [&](const Notification& n) {
+            onMain = onMain && DispatchQueue::isMainThread();
+            seen.push_back("sender:" + n.name);
+        });
     auto anyone = center_.addObserver(kName, nullptr, nullptr, [&](const Notification& n) {
         seen.push_back(std::string("inline:") + (n.object == other ? "other" : "sender"));
     });
@@ -118,7 +118,8 @@ TEST_F(NotificationCenterTest, RemovalWaitsForARunningBlockAndABlockMayRemoveIts
 TEST_F(NotificationCenterTest, PostsAddsAndRemovesFromManyThreads) {
     auto queue = DispatchQueue::global();
     std::atomic<int> delivered = 0;
-    auto steady = center_.addObserver(kName, nullptr, nullptr, [&](const Notification&) { ++delivered; });
+    auto steady =
+        center_.addObserver(kName, nullptr, nullptr, [&](const Notification&) { ++delivered; });
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&] {

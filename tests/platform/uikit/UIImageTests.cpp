@@ -63,8 +63,8 @@ TEST(UIImageTest, RefusesWhatIsNotAWholeJpeg) {
     const Data jpeg = *gradient(64, 48)->jpegData(0.8);
     const Data truncated(jpeg.data(), jpeg.size() / 2);
     const Data png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13};
-    for (const Data& bytes : {Data(), Data::fromString("not an image"), truncated, png,
-                              Data(jpeg.data(), 2)}) {
+    for (const Data& bytes :
+         {Data(), Data::fromString("not an image"), truncated, png, Data(jpeg.data(), 2)}) {
         EXPECT_EQ(UIImage::fromData(bytes), nullptr) << bytes.size();
     }
     EXPECT_EQ(UIImage::fromPixels(2, 2, std::vector<std::uint8_t>(11)), nullptr);
@@ -90,8 +90,8 @@ TEST(UIImageTest, HugeClaimsAreRefusedWithoutAllocating) {
     rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_AS, &saved), 0);
     rlimit limited = saved;
-    limited.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) +
-                       (256u << 20);
+    limited.rlim_cur =
+        static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (256u << 20);
     ASSERT_EQ(::setrlimit(RLIMIT_AS, &limited), 0);
     std::shared_ptr<UIImage> image;
     bool outOfMemory = false;
