@@ -32,7 +32,8 @@ struct NSPredicate {
 // A search of the ubiquity container (UbiquityStore::current()). start() gathers on a
 // background queue, then on the query's operation queue (the main queue unless set) stores
 // the results and posts NSMetadataQueryDidFinishGatheringNotification to the default
-// centre. A stopped query posts nothing more. Safe from any thread.
+// centre. A stopped query posts nothing more. Owned through a shared_ptr (start() keeps the
+// query alive until it has gathered). Safe from any thread.
 class NSMetadataQuery : public std::enable_shared_from_this<NSMetadataQuery> {
   public:
     NSMetadataQuery() = default;
