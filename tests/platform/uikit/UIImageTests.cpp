@@ -2,6 +2,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <new>
@@ -38,6 +39,24 @@ Data withClaimedSize(const Data& jpeg, std::uint16_t width, std::uint16_t height
     }
     ADD_FAILURE() << "no baseline frame header";
     return jpeg;
+}
+
+// The first entry of the first quantisation table: the scaled DC step of luminance.
+int firstQuantisationStep(const Data& jpeg) {
+    for (std::size_t i = 0; i + 5 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDB) return jpeg[i + 5];
+    }
+    return -1;
+}
+
+TEST(UIImageTest, QualityScalesTheStandardTables) {
+    const auto image = gradient(16, 16);
+    // libjpeg's scaling of the standard DC step 16: 0.8 is quality 80, a step of 6.
+    EXPECT_EQ(firstQuantisationStep(*image->jpegData(0.8)), 6);
+    EXPECT_EQ(firstQuantisationStep(*image->jpegData(0.5)), 16);
+    EXPECT_EQ(firstQuantisationStep(*image->jpegData(1.0)), 1);
+    EXPECT_EQ(firstQuantisationStep(*image->jpegData(7.0)), 1);
+    EXPECT_FALSE(image->jpegData(std::nan("")).has_value());
 }
 
 TEST(UIImageTest, JpegRoundTripKeepsSizeAndPixelsClose) {
