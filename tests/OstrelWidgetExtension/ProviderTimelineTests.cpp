@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "WidgetTestSupport.h"
+#include "platform/core/SystemLog.h"
 
 namespace ostrel::widget {
 namespace {
@@ -61,11 +62,13 @@ constexpr const char* kWeight =
     R"({"weightWeeks":[{"date":"1 Sep","weightLog":60,"eatingPart":0.4,"fastingPart":0.6},{"date":"8 Sep","weightLog":68}]})";
 
 void expectWeightFields(const Entry& entry) {
-    EXPECT_EQ(entry.weightDates, (std::vector<std::string>{"8 Sep", "1 Sep"}));
+    // Two weeks take the chart's two most recent places.
+    constexpr std::nullopt_t none = std::nullopt;
+    EXPECT_EQ(entry.weightDates, (std::vector<std::string>{"", "", "", "8 Sep", "1 Sep"}));
     EXPECT_EQ(entry.weightValues, (std::vector<std::string>{"66", "64", "62", "60", "58"}));
-    EXPECT_EQ(entry.weightLogs, (std::vector<std::optional<CGFloat>>{-0.25, 0.75}));
-    EXPECT_EQ(entry.eatingParts, (std::vector<std::optional<CGFloat>>{std::nullopt, 0.4}));
-    EXPECT_EQ(entry.fastingParts, (std::vector<std::optional<CGFloat>>{std::nullopt, 0.6}));
+    EXPECT_EQ(entry.weightLogs, (std::vector<std::optional<CGFloat>>{none, none, none, -0.25, 0.75}));
+    EXPECT_EQ(entry.eatingParts, (std::vector<std::optional<CGFloat>>{none, none, none, none, 0.4}));
+    EXPECT_EQ(entry.fastingParts, (std::vector<std::optional<CGFloat>>{none, none, none, none, 0.6}));
 }
 
 TEST_F(ProviderTimelineTest, AnEatingWindowInAutomaticControlFillsBothEntries) {
@@ -250,6 +253,49 @@ TEST_F(ProviderTimelineTest, SnapshotAndPlaceholderGiveTheSampleEvenWithRecords)
     EXPECT_EQ(sample.bodyStatusTitle, "Immune renewal");
     // Neither request rolls the ended fast forward.
     EXPECT_EQ(fixture.stored("AppGroupCore"), coreJson(R"("periodStartDate":0,"periodEndDate":1,"periodType":0)"));
+}
+
+TEST_F(ProviderTimelineTest, ARecordThatDoesNotDecodeIsReportedOnceAndTheRestStillShows) {
+    std::vector<std::string> lines;
+    auto previous = platform::SystemLog::setSink([&](std::string_view line) { lines.emplace_back(line); });
+    fixture.now = WidgetFixture::at(2024, 3, 5, 14, 30);
+    const std::string core = coreJson(R"("periodStartDate":)" + number(WidgetFixture::at(2024, 3, 5, 12)) +
+                                      R"(,"periodEndDate":)" + number(WidgetFixture::at(2024, 3, 5, 20)) +
+                                      R"(,"periodType":1)");
+    const struct {
+        const char* key;
+        const char* bytes;
+        std::size_t entries;
+    } cases[] = {
+        {"appGroupWeight", R"({"a":1})", 2},
+        {"appGroupTodayLog", R"({"date":1})", 2},
+        {"AppGroupCore", R"({"a":1})", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        fixture.store("AppGroupCore", core);
+        fixture.store("appGroupTodayLog", R"({"date":1,"log":"1L","goal":"2L","goalCups":8,"unit":"L",)"
+                                          R"("donePercentage":"50%","progress":0.5,"cups":4,"cupPortion":250,)"
+                                          R"("volume":1,"lastChangeDate":1})");
+        fixture.store("appGroupWeight", kWeight);
+        lines.clear();
+        EXPECT_EQ(requestTimeline(fixture.provider()).entries.size(), 2u);
+        EXPECT_TRUE(lines.empty());
+
+        fixture.store(c.key, c.bytes);
+        const auto timeline = requestTimeline(fixture.provider());
+        ASSERT_EQ(timeline.entries.size(), c.entries);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(std::string("\"") + c.key + "\""), std::string::npos) << lines[0];
+        EXPECT_EQ(fixture.stored(c.key), c.bytes);
+        if (c.entries) {
+            // The other records still show.
+            EXPECT_EQ(timeline.entries[0].stateTitle, "Eating Window");
+            EXPECT_EQ(timeline.entries[0].waterGoal, std::string(c.key) == "appGroupTodayLog" ? "" : "2L");
+            EXPECT_EQ(timeline.entries[0].weightDates.empty(), std::string(c.key) == "appGroupWeight");
+        }
+    }
+    platform::SystemLog::setSink(std::move(previous));
 }
 
 }  // namespace

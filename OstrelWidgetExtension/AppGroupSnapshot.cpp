@@ -1,0 +1,73 @@
+#include "OstrelWidgetExtension/AppGroupSnapshot.h"
+
+#include <string>
+#include <vector>
+
+#include "OstrelKit/foundation/AnyCoders.h"
+#include "OstrelKit/foundation/LoggingManager.h"
+#include "OstrelWidgetExtension/AppGroupRecords.h"
+#include "platform/coding/JSONDecoder.h"
+
+namespace ostrel::widget {
+
+namespace {
+
+template <class Stored>
+auto valueOf(Stored stored) {
+    if constexpr (std::is_same_v<Stored, AppGroupCoreDictionary>) {
+        return stored.currentRecord();
+    } else {
+        return std::optional<Stored>(std::move(stored));
+    }
+}
+
+}  // namespace
+
+AppGroupSnapshot::AppGroupSnapshot(std::shared_ptr<platform::UserDefaults> suite)
+    : suite_(std::move(suite)) {
+    if (!suite_) return;
+    auto values = suite_->dataValues({std::string(AppGroupCore::storageKey),
+                                      std::string(AppGroupWater::storageKey),
+                                      std::string(AppGroupWeigth::storageKey)});
+    core_.bytes = std::move(values[0]);
+    water_.bytes = std::move(values[1]);
+    weight_.bytes = std::move(values[2]);
+}
+
+template <class Stored, class Value>
+const std::optional<Value>& AppGroupSnapshot::decoded(const Slot<Value>& slot,
+                                                      std::string_view key) {
+    if (slot.decoded) return slot.value;
+    slot.decoded = true;
+    if (!slot.bytes) return slot.value;
+    try {
+        slot.value = valueOf(
+            AnyDecoder(std::make_shared<platform::JSONDecoder>()).decode<Stored>(*slot.bytes));
+    } catch (const std::exception& error) {
+        // The widget shows what it can without the record; the app or `load` must mend it.
+        const AppGroupRecordError problem(AppGroupRecordError::Kind::undecodable, std::string(key),
+                                          decodingFailureReason(error));
+        LoggingManager::shared()->log(std::string("Widget: ") + problem.what() +
+                                      "; showing it as absent.");
+    }
+    return slot.value;
+}
+
+const std::optional<AppGroupCore>& AppGroupSnapshot::core() const {
+    return decoded<AppGroupCoreDictionary>(core_, AppGroupCore::storageKey);
+}
+
+const std::optional<AppGroupWater>& AppGroupSnapshot::water() const {
+    return decoded<AppGroupWater>(water_, AppGroupWater::storageKey);
+}
+
+const std::optional<AppGroupWeigth>& AppGroupSnapshot::weight() const {
+    return decoded<AppGroupWeigth>(weight_, AppGroupWeigth::storageKey);
+}
+
+void AppGroupSnapshot::coreWritten(platform::Data bytes) {
+    core_ = {};
+    core_.bytes = std::move(bytes);
+}
+
+}  // namespace ostrel::widget
