@@ -89,6 +89,14 @@ EntryBuilder::EntryBuilder(const ProviderSharedObjects& shared, const AppGroupSn
 std::vector<Entry> EntryBuilder::makeEntries() const {
     const Calendar calendar = shared_.calendar();
     const Date now = shared_.now();
+    // What depends on the record alone is the same in both entries.
+    const std::string stateTitle = makeStateTitle();
+    const std::string waterGoal = makeWaterGoal();
+    const auto weightDates = makeWeightDates();
+    const auto weightValues = makeWeightValues();
+    const auto weightLogs = makeWeightLogs();
+    const auto eatingParts = makeEatingParts();
+    const auto fastingParts = makeFastingParts();
     std::vector<Entry> entries;
     for (int i = 0; i < 2; ++i) {
         platform::DateComponents minutes;
@@ -115,21 +123,21 @@ std::vector<Entry> EntryBuilder::makeEntries() const {
         entries.push_back(Entry{
             date.value_or(now),
             state,
-            makeStateTitle(),
+            stateTitle,
             makeProgressTitle(state),
             makeEndTitle(state),
             makeProgress(state, date),
             std::move(end),
             makePercent(state, date),
-            makeWaterGoal(),
+            waterGoal,
             makeWaterLog(date),
             makeWaterDonePercentage(date),
             makeWaterProgress(date),
-            makeWeightDates(),
-            makeWeightValues(),
-            makeWeightLogs(),
-            makeEatingParts(),
-            makeFastingParts(),
+            weightDates,
+            weightValues,
+            weightLogs,
+            eatingParts,
+            fastingParts,
             std::move(imageName),
             std::move(hours),
             std::move(title),
@@ -222,11 +230,13 @@ std::string EntryBuilder::durationText(double seconds) const {
 }
 
 std::string EntryBuilder::endText(Date end) const {
+    if (endText_ && endText_->first == end) return endText_->second;
     platform::DateFormatter formatter;
     formatter.setLocale(shared_.locale());
     formatter.setTimeZone(shared_.calendar().timeZone());
     formatter.setDateFormat(kEndTimeFormat);
-    return formatter.string(end);
+    endText_.emplace(end, formatter.string(end));
+    return endText_->second;
 }
 
 std::string EntryBuilder::makeProgress(State state, std::optional<Date> date) const {
@@ -310,7 +320,12 @@ std::string EntryBuilder::hourUnitText(UnitsStyle style, std::int64_t hours) con
 // Water
 
 bool EntryBuilder::isWaterFromToday(const AppGroupWater& water, std::optional<Date> date) const {
-    return date && shared_.calendar().isDate(water.date, *date, Calendar::Component::day);
+    if (!date) return false;
+    if (!waterDay_ || waterDay_->first != *date) {
+        waterDay_.emplace(*date,
+                          shared_.calendar().isDate(water.date, *date, Calendar::Component::day));
+    }
+    return waterDay_->second;
 }
 
 std::string EntryBuilder::makeWaterGoal() const {

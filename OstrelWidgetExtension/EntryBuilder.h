@@ -86,6 +86,10 @@ class EntryBuilder {
     const ProviderSharedObjects& shared_;
     const AppGroupSnapshot& snapshot_;
     mutable std::optional<std::optional<AppGroupWeigth>> chart_;
+    // Each entry asks three times whether the water record is from its day, and both
+    // entries show the same end: the calendar and the formatter are asked once.
+    mutable std::optional<std::pair<platform::Date, bool>> waterDay_;
+    mutable std::optional<std::pair<platform::Date, std::string>> endText_;
 };
 
 }  // namespace ostrel::widget

@@ -1,5 +1,6 @@
 #include "OstrelWidgetExtension/ProviderSharedObjects.h"
 
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -9,6 +10,7 @@
 #include "OstrelKit/foundation/SharedDefaults.h"
 #include "OstrelKit/settings/Settings.h"
 #include "platform/core/Clock.h"
+#include "platform/i18n/Bundle.h"
 
 namespace ostrel::widget {
 
@@ -31,6 +33,31 @@ class ReusedSuite {
     std::shared_ptr<platform::UserDefaults> suite_;
 };
 
+// The main bundle's texts, found again only when the language or the resources folder
+// changes: the tables do not change while the program runs, and finding the bundle and its
+// language costs more than the rest of a request.
+class RememberedTexts {
+  public:
+    std::string get(const std::string& key) {
+        const char* resources = std::getenv(platform::Bundle::kResourcesVariable);
+        std::string where = (resources ? resources : "") + std::string(1, '\0') +
+                            platform::Locale::current().identifier();
+        std::lock_guard lock(mutex_);
+        if (where != where_) {
+            texts_.clear();
+            where_ = std::move(where);
+        }
+        auto found = texts_.find(key);
+        if (found == texts_.end()) found = texts_.emplace(key, LocalizedString(key, "")).first;
+        return found->second;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::string where_;
+    std::map<std::string, std::string> texts_;
+};
+
 }  // namespace
 
 ProviderSharedObjects ProviderSharedObjects::process() {
@@ -40,7 +67,9 @@ ProviderSharedObjects ProviderSharedObjects::process() {
         [] { return platform::Clock::now(); },
         [] { return platform::Calendar::current(); },
         [] { return platform::Locale::current(); },
-        [](const std::string& key) { return LocalizedString(key, ""); },
+        [texts = std::make_shared<RememberedTexts>()](const std::string& key) {
+            return texts->get(key);
+        },
     };
 }
 
