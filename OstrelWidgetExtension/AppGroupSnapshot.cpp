@@ -65,6 +65,11 @@ const std::optional<AppGroupWeigth>& AppGroupSnapshot::weight() const {
     return decoded<AppGroupWeigth>(weight_, AppGroupWeigth::storageKey);
 }
 
+void AppGroupSnapshot::reloadCore() {
+    core_ = {};
+    if (suite_) core_.bytes = suite_->data(std::string(AppGroupCore::storageKey));
+}
+
 void AppGroupSnapshot::coreWritten(platform::Data bytes) {
     core_ = {};
     core_.bytes = std::move(bytes);

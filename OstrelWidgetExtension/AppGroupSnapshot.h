@@ -31,6 +31,8 @@ class AppGroupSnapshot {
 
     // This request stored `bytes` under "AppGroupCore": what it reads from now on.
     void coreWritten(platform::Data bytes);
+    // Someone else may have stored another period record: it is read again.
+    void reloadCore();
 
   private:
     template <class Value>

@@ -172,6 +172,8 @@ bool PeriodRollForward::savePeriod(Date start, Date end, std::int64_t type,
     // The app may have written its own record since it was read; then the app's one stays.
     if (!suite->setIfUnchanged(platform::PropertyListValue(bytes), key,
                                platform::PropertyListValue(expectedBytes))) {
+        // The entries then show the record the app stored meanwhile.
+        snapshot_.reloadCore();
         return false;
     }
     snapshot_.coreWritten(std::move(bytes));
