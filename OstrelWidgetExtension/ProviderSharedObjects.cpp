@@ -82,6 +82,16 @@ ProviderSharedObjects ProviderSharedObjects::forOneRequest() const {
         if (!*mode) *mode = read();
         return **mode;
     };
+    // Nor do the time zone and the locale, which are dear to find in the environment.
+    request.calendar = [read = calendar,
+                        kept = std::make_shared<std::optional<platform::Calendar>>()] {
+        if (!*kept) *kept = read();
+        return **kept;
+    };
+    request.locale = [read = locale, kept = std::make_shared<std::optional<platform::Locale>>()] {
+        if (!*kept) *kept = read();
+        return **kept;
+    };
     request.localizedString =
         [lookup = localizedString,
          texts = std::make_shared<std::map<std::string, std::string>>()](const std::string& key) {

@@ -28,7 +28,8 @@ struct ProviderSharedObjects {
     static ProviderSharedObjects process();
 
     // The objects for one request, used on one thread: one connection to the suite, the
-    // setting read once, and each text looked up once. The clock still ticks.
+    // setting, the calendar and the locale read once, and each text looked up once. The
+    // clock still ticks.
     ProviderSharedObjects forOneRequest() const;
 };
 

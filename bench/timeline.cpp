@@ -176,6 +176,18 @@ Provider boundProvider() {
     return Provider(std::move(shared));
 }
 
+// The three records read in one transaction, as a request's snapshot reads them.
+void BM_ReadRecords(benchmark::State& state) {
+    Fixture fixture;
+    const auto suite = ostrel::sharedUserDefaults();
+    const std::vector<std::string> keys{"AppGroupCore", "appGroupTodayLog", "appGroupWeight"};
+    for (auto _ : state) benchmark::DoNotOptimize(suite->dataValues(keys));
+}
+BENCHMARK(BM_ReadRecords)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+
 void BM_LoadAppGroupCore(benchmark::State& state) {
     Fixture fixture;
     const Provider provider = boundProvider();

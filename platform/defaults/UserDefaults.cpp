@@ -161,6 +161,23 @@ private:
 
 int execute(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
+// Runs a statement without results, prepared on first use and kept: preparing costs more
+// than running BEGIN or COMMIT.
+int executeKept(sqlite3* db, sqlite3_stmt*& statement, const char* sql) {
+    if (statement == nullptr) {
+        const int rc =
+            sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(statement);
+            statement = nullptr;
+            return rc;
+        }
+    }
+    const int rc = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
 bool unreadableAsDatabase(int rc) {
     int primary = rc & 0xFF;
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
@@ -287,6 +304,8 @@ UserDefaults::UserDefaults(std::filesystem::path path) : path_(std::move(path)) 
 
 UserDefaults::~UserDefaults() {
     sqlite3_finalize(select_);
+    sqlite3_finalize(begin_);
+    sqlite3_finalize(commit_);
     sqlite3_close(db_);
 }
 
@@ -383,12 +402,13 @@ std::vector<std::optional<Data>> UserDefaults::dataValues(const std::vector<std:
         std::lock_guard lock(mutex_);
         if (!usable_) return values;
         // One read transaction: every key is read from the same state of the suite.
-        if (int rc = execute(db_, "BEGIN"); rc != SQLITE_OK) {
+        if (int rc = executeKept(db_, begin_, "BEGIN"); rc != SQLITE_OK) {
             logLine("cannot read " + path_.string() + ": " + sqlite3_errstr(rc));
             return values;
         }
         for (std::size_t i = 0; i < keys.size(); ++i) values[i] = readStoredBytes(keys[i]);
-        execute(db_, "COMMIT");
+        if (executeKept(db_, commit_, "COMMIT") != SQLITE_OK && !sqlite3_get_autocommit(db_))
+            execute(db_, "ROLLBACK");
     }
     for (auto& value : values) {
         if (!value) continue;

@@ -105,6 +105,9 @@ private:
     sqlite3* db_ = nullptr;
     // The read statement, prepared once per connection: reads are the hot path.
     mutable sqlite3_stmt* select_ = nullptr;
+    // BEGIN and COMMIT of the reads of several keys, prepared once too.
+    mutable sqlite3_stmt* begin_ = nullptr;
+    mutable sqlite3_stmt* commit_ = nullptr;
     bool usable_ = false;
     bool readOnly_ = false;
 };
