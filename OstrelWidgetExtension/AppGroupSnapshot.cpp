@@ -1,6 +1,11 @@
 #include "OstrelWidgetExtension/AppGroupSnapshot.h"
 
+#include <functional>
+#include <mutex>
+#include <set>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "OstrelKit/foundation/AnyCoders.h"
@@ -21,6 +26,20 @@ auto valueOf(Stored stored) {
     }
 }
 
+// True the first time this process meets these bytes under this key of this suite: the
+// host asks once per family, and the same fault said three times is noise. Another bad
+// record under the key is said again.
+bool firstReport(const std::shared_ptr<platform::UserDefaults>& suite, std::string_view key,
+                 const platform::Data& bytes) {
+    static std::mutex mutex;
+    static std::set<std::tuple<std::string, std::string, std::size_t, std::size_t>> reported;
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    auto entry = std::tuple(suite ? suite->path().string() : std::string(), std::string(key),
+                            bytes.size(), std::hash<std::string_view>()(text));
+    std::lock_guard lock(mutex);
+    return reported.insert(std::move(entry)).second;
+}
+
 }  // namespace
 
 AppGroupSnapshot::AppGroupSnapshot(std::shared_ptr<platform::UserDefaults> suite)
@@ -36,7 +55,7 @@ AppGroupSnapshot::AppGroupSnapshot(std::shared_ptr<platform::UserDefaults> suite
 
 template <class Stored, class Value>
 const std::optional<Value>& AppGroupSnapshot::decoded(const Slot<Value>& slot,
-                                                      std::string_view key) {
+                                                      std::string_view key) const {
     if (slot.decoded) return slot.value;
     slot.decoded = true;
     if (!slot.bytes) return slot.value;
@@ -45,6 +64,7 @@ const std::optional<Value>& AppGroupSnapshot::decoded(const Slot<Value>& slot,
             AnyDecoder(std::make_shared<platform::JSONDecoder>()).decode<Stored>(*slot.bytes));
     } catch (const std::exception& error) {
         // The widget shows what it can without the record; the app or `load` must mend it.
+        if (!firstReport(suite_, key, *slot.bytes)) return slot.value;
         const AppGroupRecordError problem(AppGroupRecordError::Kind::undecodable, std::string(key),
                                           decodingFailureReason(error));
         LoggingManager::shared()->log(std::string("Widget: ") + problem.what() +

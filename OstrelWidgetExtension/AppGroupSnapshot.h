@@ -13,7 +13,8 @@ namespace ostrel::widget {
 
 // The app group's three records as one request sees them: read together in one read
 // transaction, each decoded at most once, on first use. A record that is stored but does not
-// decode reads as absent and is reported once on standard error; its bytes stay stored.
+// decode reads as absent and is reported on standard error, once in the process for the
+// same bytes under the same key; its bytes stay stored.
 // Used on one thread.
 class AppGroupSnapshot {
   public:
@@ -42,7 +43,7 @@ class AppGroupSnapshot {
         mutable std::optional<Value> value;
     };
     template <class Stored, class Value>
-    static const std::optional<Value>& decoded(const Slot<Value>& slot, std::string_view key);
+    const std::optional<Value>& decoded(const Slot<Value>& slot, std::string_view key) const;
 
     std::shared_ptr<platform::UserDefaults> suite_;
     Slot<AppGroupCore> core_;

@@ -288,6 +288,13 @@ TEST_F(ProviderTimelineTest, ARecordThatDoesNotDecodeIsReportedOnceAndTheRestSti
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_NE(lines[0].find(std::string("\"") + c.key + "\""), std::string::npos) << lines[0];
         EXPECT_EQ(fixture.stored(c.key), c.bytes);
+        // The host asks once per family: the same record is not reported again.
+        EXPECT_EQ(requestTimeline(fixture.provider()).entries.size(), c.entries);
+        EXPECT_EQ(lines.size(), 1u);
+        // Another record that does not decode is.
+        fixture.store(c.key, "7");
+        requestTimeline(fixture.provider());
+        EXPECT_EQ(lines.size(), 2u);
         if (c.entries) {
             // The other records still show.
             EXPECT_EQ(timeline.entries[0].stateTitle, "Eating Window");
@@ -296,6 +303,62 @@ TEST_F(ProviderTimelineTest, ARecordThatDoesNotDecodeIsReportedOnceAndTheRestSti
         }
     }
     platform::SystemLog::setSink(std::move(previous));
+}
+
+TEST_F(ProviderTimelineTest, ARequestShowsTheRecordsAsTheyWereWhenItBegan) {
+    fixture.now = WidgetFixture::at(2024, 3, 5, 14, 30);
+    fixture.store("AppGroupCore",
+                  coreJson(R"("periodStartDate":)" + number(WidgetFixture::at(2024, 3, 5, 12)) +
+                           R"(,"periodEndDate":)" + number(WidgetFixture::at(2024, 3, 5, 20)) +
+                           R"(,"periodType":1)"));
+    const auto water = [&](const char* log, const char* goal, const char* done,
+                           const char* progress) {
+        return std::string(R"({"date":)") + number(fixture.now) + R"(,"log":")" + log +
+               R"(","goal":")" + goal + R"(","goalCups":8,"unit":"L","donePercentage":")" + done +
+               R"(","progress":)" + progress +
+               R"(,"cups":4,"cupPortion":250,"volume":1,"lastChangeDate":1})";
+    };
+    const std::string waterThen = water("1L", "2L", "50%", "0.5");
+    const std::string waterLater = water("2.5L", "3L", "83%", "0.83");
+    const std::string weightThen =
+        R"({"weightWeeks":[{"date":"A1","weightLog":60},{"date":"A2","weightLog":62}]})";
+    const std::string weightLater = R"({"weightWeeks":[{"date":"B1","weightLog":80}]})";
+    fixture.store("appGroupTodayLog", waterThen);
+    fixture.store("appGroupWeight", weightThen);
+
+    const auto undisturbed = requestTimeline(fixture.provider());
+    ASSERT_EQ(undisturbed.entries.size(), 2u);
+    EXPECT_EQ(undisturbed.entries[0].waterGoal, "2L");
+    EXPECT_EQ(undisturbed.entries[0].weightDates,
+              (std::vector<std::string>{"", "", "", "A2", "A1"}));
+
+    // The app writes other records while the request is under way: at every text it looks up.
+    auto shared = Provider::SharedObjects::process();
+    shared.suite = [suite = platform::UserDefaults::suite("group.test.widget")] { return suite; };
+    shared.planControlMode = [] { return PlanControlMode::auto_; };
+    shared.now = [&] { return fixture.now; };
+    int writes = 0;
+    shared.localizedString = [&](const std::string& key) {
+        ++writes;
+        fixture.store("appGroupTodayLog", writes % 2 ? waterLater : waterThen);
+        fixture.store("appGroupWeight", writes % 2 ? weightLater : weightThen);
+        return LocalizedString(key, "");
+    };
+    const auto timeline = requestTimeline(Provider(std::move(shared)));
+    ASSERT_GT(writes, 1);
+    ASSERT_EQ(timeline.entries.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const Entry& entry = timeline.entries[i];
+        const Entry& expected = undisturbed.entries[i];
+        EXPECT_EQ(entry.waterGoal, expected.waterGoal);
+        EXPECT_EQ(entry.waterLog, expected.waterLog);
+        EXPECT_EQ(entry.waterDonePercentage, expected.waterDonePercentage);
+        EXPECT_EQ(entry.waterProgress, expected.waterProgress);
+        EXPECT_EQ(entry.weightDates, expected.weightDates);
+        EXPECT_EQ(entry.weightValues, expected.weightValues);
+        EXPECT_EQ(entry.weightLogs, expected.weightLogs);
+    }
 }
 
 }  // namespace
