@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,9 +37,10 @@ double middle(const ui::Path& path) {
 }
 
 // Where the chart of the first entry of a timeline puts its line points, its markers and its
-// eating bars, from left to right.
+// eating bars, from left to right, and the middle of each week's label, by its text.
 struct Places {
     std::vector<double> line, markers, bars;
+    std::map<std::string, double> labels;
 };
 
 Places chartPlaces(const Entry& entry) {
@@ -55,6 +57,11 @@ Places chartPlaces(const Entry& entry) {
         // A marker is two circles, the coloured one first.
         if (fill.color == marker) places.markers.push_back(middle(fill.path));
         if (fill.color == bar) places.bars.push_back(middle(fill.path));
+    }
+    for (const auto& text : list.itemsOf<ui::TextItem>()) {
+        // The week labels of the fixtures start with "w"; the axis labels are numbers.
+        if (text.lines.size() == 1 && text.lines[0].text.rfind('w', 0) == 0)
+            places.labels[text.lines[0].text] = text.frame.x + text.frame.width / 2;
     }
     return places;
 }
@@ -92,12 +99,14 @@ TEST(ChartPlacesTest, LinePointsMarkersAndBarsOfEveryWeekShareTheFivePlaces) {
         ASSERT_EQ(places.line.size(), c.filled.size());
         ASSERT_EQ(places.markers.size(), c.filled.size());
         ASSERT_EQ(places.bars.size(), c.filled.size());
+        ASSERT_EQ(places.labels.size(), c.filled.size());
         // The chart's five places, as a record of five weeks fills them.
         const Places fiveWeeks = [&] {
             Entry full = entries[0];
             full.weightLogs.assign(5, 0.5);
             full.eatingParts.assign(5, 0.3);
             full.fastingParts.assign(5, 0.4);
+            full.weightDates = {"w4", "w3", "w2", "w1", "w0"};
             return chartPlaces(full);
         }();
         ASSERT_EQ(fiveWeeks.line.size(), 5u);
@@ -108,8 +117,12 @@ TEST(ChartPlacesTest, LinePointsMarkersAndBarsOfEveryWeekShareTheFivePlaces) {
             EXPECT_NEAR(places.line[i], fiveWeeks.line[place], 1e-9) << i;
             EXPECT_NEAR(places.markers[i], fiveWeeks.markers[place], 1e-9) << i;
             EXPECT_NEAR(places.bars[i], fiveWeeks.bars[place], 1e-9) << i;
-            EXPECT_EQ(entries[0].weightDates[static_cast<std::size_t>(c.filled[i])],
-                      "w" + std::to_string(c.filled.back() - c.filled[i]));
+            const std::string label = "w" + std::to_string(c.filled.back() - c.filled[i]);
+            EXPECT_EQ(entries[0].weightDates[place], label);
+            ASSERT_TRUE(places.labels.count(label)) << label;
+            EXPECT_NEAR(places.labels.at(label),
+                        fiveWeeks.labels.at("w" + std::to_string(4 - c.filled[i])), 1e-9)
+                << label;
         }
     }
 }
