@@ -1,8 +1,9 @@
 #include "OstrelWidgetExtension/AppGroupSnapshot.h"
 
+#include <algorithm>
+#include <deque>
 #include <functional>
 #include <mutex>
-#include <set>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -26,18 +27,24 @@ auto valueOf(Stored stored) {
     }
 }
 
+constexpr std::size_t kRememberedReports = 64;
+
 // True the first time this process meets these bytes under this key of this suite: the
 // host asks once per family, and the same fault said three times is noise. Another bad
 // record under the key is said again.
 bool firstReport(const std::shared_ptr<platform::UserDefaults>& suite, std::string_view key,
                  const platform::Data& bytes) {
     static std::mutex mutex;
-    static std::set<std::tuple<std::string, std::string, std::size_t, std::size_t>> reported;
+    static std::deque<std::tuple<std::string, std::string, std::size_t, std::size_t>> reported;
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     auto entry = std::tuple(suite ? suite->path().string() : std::string(), std::string(key),
                             bytes.size(), std::hash<std::string_view>()(text));
     std::lock_guard lock(mutex);
-    return reported.insert(std::move(entry)).second;
+    if (std::find(reported.begin(), reported.end(), entry) != reported.end()) return false;
+    // A long-running process meeting ever new bad records forgets the oldest.
+    if (reported.size() >= kRememberedReports) reported.pop_front();
+    reported.push_back(std::move(entry));
+    return true;
 }
 
 }  // namespace

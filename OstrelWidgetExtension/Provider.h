@@ -38,7 +38,7 @@ class Provider final : public platform::TimelineProvider<Entry> {
                      SnapshotCompletion completion) const override;
     // Calls the completion once, before returning: no entries without a usable period record,
     // else makeEntries(); the policy is always atEnd. A stored record that does not decode is
-    // reported once on standard error.
+    // reported on standard error, once in the process (see AppGroupSnapshot).
     void getTimeline(const platform::TimelineProviderContext& context,
                      TimelineCompletion completion) const override;
 
