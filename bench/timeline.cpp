@@ -3,7 +3,7 @@
 // time goes is visible. Each reports the median of its repetitions. At the end it prints
 // the request beside its floor (the bare work: the three records read in one SQLite
 // transaction and parsed with nlohmann-json) and a request over a 5,000-week weight record
-// beside one over 5 weeks, each with their ratio.
+// beside one over 5 weeks, each with their ratio, in CPU time.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -188,6 +188,16 @@ BENCHMARK(BM_ReadRecords)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
 
+// The control mode, read through its setting as every request does.
+void BM_PlanControlModeSetting(benchmark::State& state) {
+    Fixture fixture;
+    for (auto _ : state) benchmark::DoNotOptimize(ostrel::Setting::planControlMode().value());
+}
+BENCHMARK(BM_PlanControlModeSetting)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+
 void BM_LoadAppGroupCore(benchmark::State& state) {
     Fixture fixture;
     const Provider provider = boundProvider();
@@ -243,8 +253,9 @@ void BM_CurrentCalendar(benchmark::State& state) {
 }
 BENCHMARK(BM_CurrentCalendar)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
-// Keeps the median time per iteration of each benchmark (name and arguments), in
-// microseconds, for the figures printed at the end.
+// Keeps the median CPU time per iteration of each benchmark (name and arguments), in
+// microseconds, for the figures printed at the end. A request does no waiting, so its CPU
+// time is its cost; wall time on a shared machine also counts the other processes.
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -254,7 +265,7 @@ public:
             if (!single && !median) continue;
             std::string name = run.run_name.function_name;
             if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
-            medians[name] = run.GetAdjustedRealTime();
+            medians[name] = run.GetAdjustedCPUTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -274,8 +285,8 @@ int main(int argc, char** argv) {
         const auto a = reporter.medians.find(figure);
         const auto b = reporter.medians.find(floor);
         if (a == reporter.medians.end() || b == reporter.medians.end() || b->second <= 0) return;
-        std::printf("%s: %.1f us, %s %.1f us, ratio %.2f (%s)\n", what, a->second, floorName, b->second,
-                    a->second / b->second, target);
+        std::printf("%s: %.1f us CPU, %s %.1f us, ratio %.2f (%s)\n", what, a->second, floorName,
+                    b->second, a->second / b->second, target);
     };
     print("timeline request", "BM_TimelineRequest", "BM_BareReadAndParse", "floor (read and parse only)",
           "target: under 100 us and 3x");
