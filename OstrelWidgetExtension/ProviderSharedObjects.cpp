@@ -24,7 +24,8 @@ class ReusedSuite {
     std::shared_ptr<platform::UserDefaults> get() {
         std::lock_guard lock(mutex_);
         const auto path = platform::UserDefaults::pathForSuite(std::string(kAppGroupIdentifier));
-        if (!suite_ || !path || suite_->path() != *path) suite_ = sharedUserDefaults();
+        if (!suite_ || !path || suite_->path().native() != path->native())
+            suite_ = sharedUserDefaults();
         return suite_;
     }
 

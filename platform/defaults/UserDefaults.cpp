@@ -99,7 +99,11 @@ std::optional<std::filesystem::path> suitePath(std::string_view suiteName) {
     if (stem.size() + kLongestCompanionSuffix.size() > kMaximumFileNameLength) return std::nullopt;
     std::filesystem::path home = dataHome();
     if (home.empty()) return std::filesystem::path{};
-    return home / kPreferencesFolderName / (stem + std::string(kSuiteFileExtension));
+    // Joined as text: every request asks for the path, and joining paths splits them anew.
+    std::string joined = home.native();
+    if (joined.back() != '/') joined += '/';
+    joined.append(kPreferencesFolderName).append(1, '/').append(stem).append(kSuiteFileExtension);
+    return std::filesystem::path(std::move(joined));
 }
 
 Data encodeValue(const PropertyListValue& value) {
