@@ -77,7 +77,11 @@ std::optional<std::filesystem::path> suitePath(std::string_view suiteName) {
     if (stem.size() + kLongestCompanionSuffix.size() > kMaximumFileNameLength) return std::nullopt;
     std::filesystem::path home = dataHome();
     if (home.empty()) return std::filesystem::path{};
-    return home / kPreferencesFolderName / (stem + std::string(kSuiteFileExtension));
+    // Joined as text: every request asks for the path, and joining paths splits them anew.
+    std::string joined = home.native();
+    if (joined.back() != '/') joined += '/';
+    joined.append(kPreferencesFolderName).append(1, '/').append(stem).append(kSuiteFileExtension);
+    return std::filesystem::path(std::move(joined));
 }
 
 Data encodeValue(const PropertyListValue& value) {
@@ -139,6 +143,23 @@ private:
 
 int execute(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
+// Runs a statement without results, prepared on first use and kept: preparing costs more
+// than running BEGIN or COMMIT.
+int executeKept(sqlite3* db, sqlite3_stmt*& statement, const char* sql) {
+    if (statement == nullptr) {
+        const int rc =
+            sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(statement);
+            statement = nullptr;
+            return rc;
+        }
+    }
+    const int rc = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
 bool unreadableAsDatabase(int rc) {
     int primary = rc & 0xFF;
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
@@ -147,27 +168,35 @@ bool unreadableAsDatabase(int rc) {
 struct SetupProblem {
     std::string reason;
     bool transient;  // another process holds a lock: try again
+    bool writingDenied;  // the file or its folder may be read, not written
 };
+
+// Errors of a file or folder this process may read but not write.
+bool deniesWriting(int rc) {
+    const int primary = rc & 0xFF;
+    return primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY || primary == SQLITE_PERM;
+}
 
 SetupProblem problemOf(int rc, const std::string& reason) {
     int primary = rc & 0xFF;
-    return {reason, primary == SQLITE_BUSY || primary == SQLITE_LOCKED};
+    return {reason, primary == SQLITE_BUSY || primary == SQLITE_LOCKED, deniesWriting(rc)};
 }
 
 SetupProblem problemOf(int rc) {
     return problemOf(rc, unreadableAsDatabase(rc) ? "not a database file" : sqlite3_errstr(rc));
 }
 
-// Decides, without writing, whether the file may be used (it is empty, or one of our
-// suites), and only then sets it up. A whole-file check runs on the first open in the
-// process, since a file can carry a database header over pages of other bytes.
-std::optional<SetupProblem> setUp(sqlite3* db, const std::filesystem::path& path) {
-    static std::mutex mutex;
-    static std::set<std::string> checked;
+std::mutex checkedMutex;
+std::set<std::string> checkedPaths;
+
+// Decides, without writing, whether the file may be used: it is empty, or one of our
+// suites. A whole-file check runs on the first open in the process, since a file can carry
+// a database header over pages of other bytes. `empty` tells whether it holds no tables.
+std::optional<SetupProblem> inspect(sqlite3* db, const std::filesystem::path& path, bool& empty) {
     bool firstOpen;
     {
-        std::lock_guard lock(mutex);
-        firstOpen = !checked.count(path.string());
+        std::lock_guard lock(checkedMutex);
+        firstOpen = !checkedPaths.count(path.string());
     }
     // Statements are scoped: an unfinished one would hold its read transaction open.
     if (firstOpen) {
@@ -177,7 +206,6 @@ std::optional<SetupProblem> setUp(sqlite3* db, const std::filesystem::path& path
             return check.ok() ? problemOf(SQLITE_CORRUPT) : problemOf(check.resultCode());
         }
     }
-    bool empty;
     {
         Statement count(db, kCountSchemaSql);
         if (!count.step()) return problemOf(count.resultCode());
@@ -192,15 +220,42 @@ std::optional<SetupProblem> setUp(sqlite3* db, const std::filesystem::path& path
                              std::string("not a defaults database: ") + sqlite3_errmsg(db));
         }
     }
+    return std::nullopt;
+}
+
+void markChecked(const std::filesystem::path& path) {
+    std::lock_guard lock(checkedMutex);
+    checkedPaths.insert(path.string());
+}
+
+// Inspects the file and only then sets it up.
+std::optional<SetupProblem> setUp(sqlite3* db, const std::filesystem::path& path) {
+    bool empty = false;
+    if (auto problem = inspect(db, path, empty)) return problem;
     // Only now may anything be written. WAL lets readers and the one writer proceed at
     // once; NORMAL sync keeps every commit atomic across a crash of the process (a power
     // loss may drop the last commits, never half of one).
     for (const char* sql : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL", kCreateTableSql}) {
         if (int rc = execute(db, sql); rc != SQLITE_OK) return problemOf(rc);
     }
-    std::lock_guard lock(mutex);
-    checked.insert(path.string());
+    markChecked(path);
     return std::nullopt;
+}
+
+// The file as an SQLite URI: the characters a URI gives a meaning are escaped.
+std::string fileUri(const std::filesystem::path& path, const char* query) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : path.string()) {
+        if (c == '%' || c == '?' || c == '#' || c < 0x20) {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 0xF];
+        } else {
+            uri += static_cast<char>(c);
+        }
+    }
+    return uri + "?" + query;
 }
 
 }  // namespace
@@ -231,6 +286,8 @@ UserDefaults::UserDefaults(std::filesystem::path path) : path_(std::move(path)) 
 
 UserDefaults::~UserDefaults() {
     sqlite3_finalize(select_);
+    sqlite3_finalize(begin_);
+    sqlite3_finalize(commit_);
     sqlite3_close(db_);
 }
 
@@ -249,9 +306,15 @@ void UserDefaults::open() {
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
     if (rc != SQLITE_OK) {
-        logUnusableOnce(path_, sqlite3_errstr(rc));
         sqlite3_close(db_);
         db_ = nullptr;
+        if (deniesWriting(rc) && openReadOnly()) return;
+        logUnusableOnce(path_, sqlite3_errstr(rc));
+        return;
+    }
+    // SQLite opens a file it may not write for reading without saying so.
+    if (sqlite3_db_readonly(db_, "main") == 1) {
+        if (!openReadOnly()) logUnusableOnce(path_, "the file is not writable and cannot be read");
         return;
     }
     sqlite3_extended_result_codes(db_, 1);
@@ -266,10 +329,38 @@ void UserDefaults::open() {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     if (problem) {
+        // A folder that cannot be written in holds no write-ahead index to read beside.
+        if (problem->writingDenied && openReadOnly()) return;
         logUnusableOnce(path_, problem->reason);
         return;
     }
     usable_ = true;
+}
+
+bool UserDefaults::openReadOnly() {
+    sqlite3_close(db_);
+    db_ = nullptr;
+    // A WAL database is read in place while its shared-memory index can be opened; in a
+    // folder that holds none and cannot take one, only as a file nobody changes.
+    for (const char* query : {"mode=ro", "immutable=1"}) {
+        const std::string uri = fileUri(path_, query);
+        int rc = sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_extended_result_codes(db_, 1);
+            sqlite3_busy_timeout(db_, kBusyTimeoutMilliseconds);
+            bool empty = true;
+            if (!inspect(db_, path_, empty) && !empty) {
+                markChecked(path_);
+                usable_ = true;
+                readOnly_ = true;
+                return true;
+            }
+        }
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+    return false;
 }
 
 bool UserDefaults::isUsable() const {
@@ -277,8 +368,40 @@ bool UserDefaults::isUsable() const {
     return usable_;
 }
 
+bool UserDefaults::isReadOnly() const {
+    std::lock_guard lock(mutex_);
+    return readOnly_;
+}
+
 std::optional<Data> UserDefaults::storedBytes(const std::string& key) const {
     std::lock_guard lock(mutex_);
+    return readStoredBytes(key);
+}
+
+std::vector<std::optional<Data>> UserDefaults::dataValues(const std::vector<std::string>& keys) const {
+    std::vector<std::optional<Data>> values(keys.size());
+    {
+        std::lock_guard lock(mutex_);
+        if (!usable_) return values;
+        // One read transaction: every key is read from the same state of the suite.
+        if (int rc = executeKept(db_, begin_, "BEGIN"); rc != SQLITE_OK) {
+            logLine("cannot read " + path_.string() + ": " + sqlite3_errstr(rc));
+            return values;
+        }
+        for (std::size_t i = 0; i < keys.size(); ++i) values[i] = readStoredBytes(keys[i]);
+        if (executeKept(db_, commit_, "COMMIT") != SQLITE_OK && !sqlite3_get_autocommit(db_))
+            execute(db_, "ROLLBACK");
+    }
+    for (auto& value : values) {
+        if (!value) continue;
+        std::optional<PropertyListValue> decoded = decodeValue(*value);
+        auto* bytes = decoded ? decoded->get<Data>() : nullptr;
+        value = bytes ? std::optional<Data>(std::move(*bytes)) : std::nullopt;
+    }
+    return values;
+}
+
+std::optional<Data> UserDefaults::readStoredBytes(const std::string& key) const {
     if (!usable_) return std::nullopt;
     if (select_ == nullptr) {
         const int rc = sqlite3_prepare_v3(db_, kSelectSql, -1, SQLITE_PREPARE_PERSISTENT, &select_,
@@ -314,6 +437,11 @@ bool UserDefaults::write(const std::optional<Data>& bytes, const std::string& ke
     std::lock_guard lock(mutex_);
     if (!usable_) {
         logUnusableOnce(path_, "not a database file");
+        return false;
+    }
+    if (readOnly_) {
+        logLine("cannot write " + key + " to " + path_.string() +
+                ": the suite is open for reading only (its folder or file is not writable)");
         return false;
     }
     int rc = execute(db_, "BEGIN IMMEDIATE");

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/coding/PropertyList.h"
 #include "platform/core/Data.h"
@@ -47,6 +48,9 @@ public:
     std::optional<PropertyListValue> object(const std::string& key) const;
     // Only a stored data value; any other type reads as none.
     std::optional<Data> data(const std::string& key) const;
+    // data() of each key, in the order given, all read in one read transaction: one
+    // consistent state of the suite, even while other processes write.
+    std::vector<std::optional<Data>> dataValues(const std::vector<std::string>& keys) const;
     // A stored text, or a number as text (see looseString); other types read as none.
     std::optional<std::string> string(const std::string& key) const;
     std::optional<PropertyListArray> array(const std::string& key) const;
@@ -75,9 +79,13 @@ public:
     // Every key whose stored bytes parse, with its value.
     PropertyListDictionary dictionaryRepresentation() const;
 
-    // False when the suite could not be opened as a database (a file of other bytes, an
-    // unwritable folder): reads are empty, writes are refused, and the file is left as it is.
+    // False when the suite could not be opened as a database (a file of other bytes, a folder
+    // that cannot be created): reads are empty, writes are refused, and the file is left as it is.
     bool isUsable() const;
+    // True when the suite could be opened for reading only (its folder or file is not
+    // writable, a read-only file system): reads work, and every write is refused with a
+    // message on standard error.
+    bool isReadOnly() const;
     // The database file of this suite.
     const std::filesystem::path& path() const { return path_; }
 
@@ -85,7 +93,10 @@ private:
     explicit UserDefaults(std::filesystem::path path);
     void open();
 
+    bool openReadOnly();
     std::optional<Data> storedBytes(const std::string& key) const;
+    // With mutex_ held.
+    std::optional<Data> readStoredBytes(const std::string& key) const;
     bool write(const std::optional<Data>& bytes, const std::string& key,
                const std::optional<PropertyListValue>* expected = nullptr);
 
@@ -94,7 +105,11 @@ private:
     sqlite3* db_ = nullptr;
     // The read statement, prepared once per connection: reads are the hot path.
     mutable sqlite3_stmt* select_ = nullptr;
+    // BEGIN and COMMIT of the reads of several keys, prepared once too.
+    mutable sqlite3_stmt* begin_ = nullptr;
+    mutable sqlite3_stmt* commit_ = nullptr;
     bool usable_ = false;
+    bool readOnly_ = false;
 };
 
 }  // namespace platform

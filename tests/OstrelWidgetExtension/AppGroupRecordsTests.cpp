@@ -3,9 +3,11 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "OstrelWidgetExtension/AppGroupCore.h"
+#include "OstrelWidgetExtension/AppGroupRecords.h"
 #include "OstrelWidgetExtension/AppGroupWater.h"
 #include "OstrelWidgetExtension/AppGroupWeigth.h"
 #include "platform/coding/CodingErrors.h"
@@ -159,6 +161,44 @@ TEST(AppGroupWeigthTest, AWeekNeedsOnlyItsLabel) {
     EXPECT_EQ(decode<AppGroupWeigth>(encode(weight)), weight);
     EXPECT_THROW(decode<AppGroupWeigth>(R"({"weightWeeks":[{"weightLog":70}]})"), platform::DecodingError);
     EXPECT_THROW(decode<AppGroupWeigth>(R"({})"), platform::DecodingError);
+}
+
+TEST(ValidateRecordTest, AcceptsEachRecordUnderItsOwnKeyOnly) {
+    using Kind = AppGroupRecordError::Kind;
+    const std::string core = std::string("[1,[") + kFullCore + "]]";
+    const std::string water =
+        R"({"date":1,"log":"1L","goal":"2L","goalCups":8,"unit":"L","donePercentage":"50%","progress":0.5,)"
+        R"("cups":4,"cupPortion":250,"volume":1,"lastChangeDate":1})";
+    const std::string weight = R"({"weightWeeks":[{"date":"1 Sep"}]})";
+    const struct {
+        const char* key;
+        std::string json;
+        std::optional<Kind> refused;
+        const char* mentioned;  // a text the message must hold
+    } cases[] = {
+        {"AppGroupCore", core, std::nullopt, ""},
+        {"appGroupTodayLog", water, std::nullopt, ""},
+        {"appGroupWeight", weight, std::nullopt, ""},
+        {"AppGroupCore", R"({"a":1})", Kind::undecodable, "\"AppGroupCore\""},
+        {"AppGroupCore", "[1,[{}]]", Kind::undecodable, "isManualPlan"},
+        {"appGroupWeight", core, Kind::undecodable, "\"appGroupWeight\""},
+        {"appGroupWeight", R"({"weightWeeks":[{"weightLog":70}]})", Kind::undecodable, "weightWeeks.0"},
+        {"appGroupTodayLog", "not json", Kind::undecodable, "appGroupTodayLog"},
+        {"appGroupWeights", weight, Kind::unknownKey, "\"appGroupWeights\""},
+        {"", weight, Kind::unknownKey, "unknown record"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.json);
+        try {
+            validateRecord(c.key, Data::fromString(c.json));
+            EXPECT_FALSE(c.refused);
+        } catch (const AppGroupRecordError& error) {
+            ASSERT_TRUE(c.refused) << error.what();
+            EXPECT_EQ(error.kind(), *c.refused);
+            EXPECT_EQ(error.key(), c.key);
+            EXPECT_NE(std::string(error.what()).find(c.mentioned), std::string::npos) << error.what();
+        }
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "WidgetTestSupport.h"
+#include "platform/core/SystemLog.h"
 
 namespace ostrel::widget {
 namespace {
@@ -61,11 +62,13 @@ constexpr const char* kWeight =
     R"({"weightWeeks":[{"date":"1 Sep","weightLog":60,"eatingPart":0.4,"fastingPart":0.6},{"date":"8 Sep","weightLog":68}]})";
 
 void expectWeightFields(const Entry& entry) {
-    EXPECT_EQ(entry.weightDates, (std::vector<std::string>{"8 Sep", "1 Sep"}));
+    // Two weeks take the chart's two most recent places.
+    constexpr std::nullopt_t none = std::nullopt;
+    EXPECT_EQ(entry.weightDates, (std::vector<std::string>{"", "", "", "8 Sep", "1 Sep"}));
     EXPECT_EQ(entry.weightValues, (std::vector<std::string>{"66", "64", "62", "60", "58"}));
-    EXPECT_EQ(entry.weightLogs, (std::vector<std::optional<CGFloat>>{-0.25, 0.75}));
-    EXPECT_EQ(entry.eatingParts, (std::vector<std::optional<CGFloat>>{std::nullopt, 0.4}));
-    EXPECT_EQ(entry.fastingParts, (std::vector<std::optional<CGFloat>>{std::nullopt, 0.6}));
+    EXPECT_EQ(entry.weightLogs, (std::vector<std::optional<CGFloat>>{none, none, none, -0.25, 0.75}));
+    EXPECT_EQ(entry.eatingParts, (std::vector<std::optional<CGFloat>>{none, none, none, none, 0.4}));
+    EXPECT_EQ(entry.fastingParts, (std::vector<std::optional<CGFloat>>{none, none, none, none, 0.6}));
 }
 
 TEST_F(ProviderTimelineTest, AnEatingWindowInAutomaticControlFillsBothEntries) {
@@ -250,6 +253,112 @@ TEST_F(ProviderTimelineTest, SnapshotAndPlaceholderGiveTheSampleEvenWithRecords)
     EXPECT_EQ(sample.bodyStatusTitle, "Immune renewal");
     // Neither request rolls the ended fast forward.
     EXPECT_EQ(fixture.stored("AppGroupCore"), coreJson(R"("periodStartDate":0,"periodEndDate":1,"periodType":0)"));
+}
+
+TEST_F(ProviderTimelineTest, ARecordThatDoesNotDecodeIsReportedOnceAndTheRestStillShows) {
+    std::vector<std::string> lines;
+    auto previous = platform::SystemLog::setSink([&](std::string_view line) { lines.emplace_back(line); });
+    fixture.now = WidgetFixture::at(2024, 3, 5, 14, 30);
+    const std::string core = coreJson(R"("periodStartDate":)" + number(WidgetFixture::at(2024, 3, 5, 12)) +
+                                      R"(,"periodEndDate":)" + number(WidgetFixture::at(2024, 3, 5, 20)) +
+                                      R"(,"periodType":1)");
+    const struct {
+        const char* key;
+        const char* bytes;
+        std::size_t entries;
+    } cases[] = {
+        {"appGroupWeight", R"({"a":1})", 2},
+        {"appGroupTodayLog", R"({"date":1})", 2},
+        {"AppGroupCore", R"({"a":1})", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        fixture.store("AppGroupCore", core);
+        fixture.store("appGroupTodayLog", R"({"date":1,"log":"1L","goal":"2L","goalCups":8,"unit":"L",)"
+                                          R"("donePercentage":"50%","progress":0.5,"cups":4,"cupPortion":250,)"
+                                          R"("volume":1,"lastChangeDate":1})");
+        fixture.store("appGroupWeight", kWeight);
+        lines.clear();
+        EXPECT_EQ(requestTimeline(fixture.provider()).entries.size(), 2u);
+        EXPECT_TRUE(lines.empty());
+
+        fixture.store(c.key, c.bytes);
+        const auto timeline = requestTimeline(fixture.provider());
+        ASSERT_EQ(timeline.entries.size(), c.entries);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(std::string("\"") + c.key + "\""), std::string::npos) << lines[0];
+        EXPECT_EQ(fixture.stored(c.key), c.bytes);
+        // The host asks once per family: the same record is not reported again.
+        EXPECT_EQ(requestTimeline(fixture.provider()).entries.size(), c.entries);
+        EXPECT_EQ(lines.size(), 1u);
+        // Another record that does not decode is.
+        fixture.store(c.key, "7");
+        requestTimeline(fixture.provider());
+        EXPECT_EQ(lines.size(), 2u);
+        if (c.entries) {
+            // The other records still show.
+            EXPECT_EQ(timeline.entries[0].stateTitle, "Eating Window");
+            EXPECT_EQ(timeline.entries[0].waterGoal, std::string(c.key) == "appGroupTodayLog" ? "" : "2L");
+            EXPECT_EQ(timeline.entries[0].weightDates.empty(), std::string(c.key) == "appGroupWeight");
+        }
+    }
+    platform::SystemLog::setSink(std::move(previous));
+}
+
+TEST_F(ProviderTimelineTest, ARequestShowsTheRecordsAsTheyWereWhenItBegan) {
+    fixture.now = WidgetFixture::at(2024, 3, 5, 14, 30);
+    fixture.store("AppGroupCore",
+                  coreJson(R"("periodStartDate":)" + number(WidgetFixture::at(2024, 3, 5, 12)) +
+                           R"(,"periodEndDate":)" + number(WidgetFixture::at(2024, 3, 5, 20)) +
+                           R"(,"periodType":1)"));
+    const auto water = [&](const char* log, const char* goal, const char* done,
+                           const char* progress) {
+        return std::string(R"({"date":)") + number(fixture.now) + R"(,"log":")" + log +
+               R"(","goal":")" + goal + R"(","goalCups":8,"unit":"L","donePercentage":")" + done +
+               R"(","progress":)" + progress +
+               R"(,"cups":4,"cupPortion":250,"volume":1,"lastChangeDate":1})";
+    };
+    const std::string waterThen = water("1L", "2L", "50%", "0.5");
+    const std::string waterLater = water("2.5L", "3L", "83%", "0.83");
+    const std::string weightThen =
+        R"({"weightWeeks":[{"date":"A1","weightLog":60},{"date":"A2","weightLog":62}]})";
+    const std::string weightLater = R"({"weightWeeks":[{"date":"B1","weightLog":80}]})";
+    fixture.store("appGroupTodayLog", waterThen);
+    fixture.store("appGroupWeight", weightThen);
+
+    const auto undisturbed = requestTimeline(fixture.provider());
+    ASSERT_EQ(undisturbed.entries.size(), 2u);
+    EXPECT_EQ(undisturbed.entries[0].waterGoal, "2L");
+    EXPECT_EQ(undisturbed.entries[0].weightDates,
+              (std::vector<std::string>{"", "", "", "A2", "A1"}));
+
+    // The app writes other records while the request is under way: at every text it looks up.
+    auto shared = Provider::SharedObjects::process();
+    shared.suite = [suite = platform::UserDefaults::suite("group.test.widget")] { return suite; };
+    shared.planControlMode = [] { return PlanControlMode::auto_; };
+    shared.now = [&] { return fixture.now; };
+    int writes = 0;
+    shared.localizedString = [&](const std::string& key) {
+        ++writes;
+        fixture.store("appGroupTodayLog", writes % 2 ? waterLater : waterThen);
+        fixture.store("appGroupWeight", writes % 2 ? weightLater : weightThen);
+        return LocalizedString(key, "");
+    };
+    const auto timeline = requestTimeline(Provider(std::move(shared)));
+    ASSERT_GT(writes, 1);
+    ASSERT_EQ(timeline.entries.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const Entry& entry = timeline.entries[i];
+        const Entry& expected = undisturbed.entries[i];
+        EXPECT_EQ(entry.waterGoal, expected.waterGoal);
+        EXPECT_EQ(entry.waterLog, expected.waterLog);
+        EXPECT_EQ(entry.waterDonePercentage, expected.waterDonePercentage);
+        EXPECT_EQ(entry.waterProgress, expected.waterProgress);
+        EXPECT_EQ(entry.weightDates, expected.weightDates);
+        EXPECT_EQ(entry.weightValues, expected.weightValues);
+        EXPECT_EQ(entry.weightLogs, expected.weightLogs);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "OstrelWidgetExtension/AppGroupCore.h"
 #include "WidgetTestSupport.h"
@@ -202,6 +203,40 @@ TEST_F(RollForwardTest, AnAppWriteDuringTheRollIsKept) {
     Provider(std::move(shared)).advancePeriodIfNeeded();
     EXPECT_GE(reads, 4);
     EXPECT_EQ(fixture.stored("AppGroupCore"), appWrite);
+}
+
+TEST_F(RollForwardTest, TheEntriesShowTheRecordTheRequestWroteOrTheOneTheAppWroteMeanwhile) {
+    const std::string appWrite = "[2,[{\"periodStartDate\":" + number(WidgetFixture::at(2024, 3, 5, 20)) +
+                                 ",\"periodEndDate\":" + number(WidgetFixture::at(2024, 3, 6, 9)) +
+                                 R"(,"periodType":0,"isManualPlan":false,"planTypeValue":0,"planControlModeValue":0}]])";
+    for (const bool appWrites : {false, true}) {
+        SCOPED_TRACE(appWrites);
+        storePeriod({WidgetFixture::at(2024, 3, 5, 12), WidgetFixture::at(2024, 3, 5, 20), 1}, 0, 12, 20);
+        const Date now = WidgetFixture::at(2024, 3, 5, 21);
+        auto shared = Provider::SharedObjects::process();
+        auto suite = platform::UserDefaults::suite("group.test.widget");
+        int reads = 0;
+        shared.suite = [suite] { return suite; };
+        shared.planControlMode = [] { return PlanControlMode::auto_; };
+        shared.now = [&] {
+            // Inside the roll, after the request read the records.
+            if (appWrites && ++reads == 4) {
+                suite->set(platform::PropertyListValue(platform::Data::fromString(appWrite)), "AppGroupCore");
+            }
+            return now;
+        };
+        std::vector<Entry> entries;
+        Provider(std::move(shared)).getTimeline({}, [&](platform::Timeline<Entry> timeline) {
+            entries = timeline.entries;
+        });
+        ASSERT_EQ(entries.size(), 2u);
+        EXPECT_EQ(entries[0].state, State::autoModeFasting);
+        EXPECT_EQ(entries[0].end, appWrites ? "09:00" : "12:00");
+        EXPECT_EQ(entries[0].progress, appWrites ? "12h" : "15h");
+        if (appWrites) {
+            EXPECT_EQ(fixture.stored("AppGroupCore"), appWrite);
+        }
+    }
 }
 
 }  // namespace

@@ -73,12 +73,15 @@ TEST(WeightFieldsTest, AxisLabelsRangeAndHeightsFromSmallFixtures) {
         fixture.store("appGroupWeight", std::string(R"({"weightWeeks":)") + c.weeks + "}");
         auto provider = fixture.provider();
         EXPECT_EQ(provider.makeWeightValues(), c.labels);
+        // The chart's older places that the record does not reach come first, empty.
+        Heights expected(5 - c.heights.size());
+        expected.insert(expected.end(), c.heights.begin(), c.heights.end());
         const auto heights = provider.makeWeightLogs();
-        ASSERT_EQ(heights.size(), c.heights.size());
+        ASSERT_EQ(heights.size(), expected.size());
         for (std::size_t i = 0; i < heights.size(); ++i) {
-            ASSERT_EQ(heights[i].has_value(), c.heights[i].has_value()) << i;
+            ASSERT_EQ(heights[i].has_value(), expected[i].has_value()) << i;
             if (heights[i]) {
-                EXPECT_NEAR(*heights[i], *c.heights[i], 1e-12) << i;
+                EXPECT_NEAR(*heights[i], *expected[i], 1e-12) << i;
             }
         }
     }
@@ -99,29 +102,87 @@ TEST(WeightFieldsTest, WeeksAreShownNewestFirstAndStayAligned) {
 
     fixture.store("appGroupWeight", R"({"weightWeeks":[{"date":"A","weightLog":70,"eatingPart":0.1,"fastingPart":0.9},)"
                                     R"({"date":"B","fastingPart":0.7},{"date":"C","weightLog":70,"eatingPart":0.3}]})");
-    EXPECT_EQ(provider.makeWeightDates(), (Labels{"C", "B", "A"}));
-    EXPECT_EQ(provider.makeEatingParts(), (Heights{0.3, std::nullopt, 0.1}));
-    EXPECT_EQ(provider.makeFastingParts(), (Heights{std::nullopt, 0.7, 0.9}));
-    EXPECT_EQ(provider.makeWeightLogs(), (Heights{0.5, std::nullopt, 0.5}));
+    constexpr std::nullopt_t none = std::nullopt;
+    EXPECT_EQ(provider.makeWeightDates(), (Labels{"", "", "C", "B", "A"}));
+    EXPECT_EQ(provider.makeEatingParts(), (Heights{none, none, 0.3, none, 0.1}));
+    EXPECT_EQ(provider.makeFastingParts(), (Heights{none, none, none, 0.7, 0.9}));
+    EXPECT_EQ(provider.makeWeightLogs(), (Heights{none, none, 0.5, none, 0.5}));
 }
 
-TEST(WeightFieldsTest, WeightsNoAxisCanHoldGetAFiniteAxisAndNoPoint) {
-    WidgetFixture fixture;
-    auto provider = fixture.provider();
-    // A negative weight leaves the step at zero; weights of opposite enormous size overflow.
-    fixture.store("appGroupWeight", R"({"weightWeeks":[{"date":"A","weightLog":-1},{"date":"B","weightLog":0.2}]})");
-    EXPECT_EQ(provider.makeWeightValues(), (Labels{"1", "0", "-1", "-2", "-3"}));
-    for (const auto& height : provider.makeWeightLogs()) {
-        ASSERT_TRUE(height);
-        EXPECT_TRUE(std::isfinite(*height));
-    }
-    fixture.store("appGroupWeight",
-                  R"({"weightWeeks":[{"date":"A","weightLog":-1.7e308},{"date":"B","weightLog":1.7e308}]})");
-    EXPECT_EQ(provider.makeWeightValues().size(), 5u);
-    for (const auto& height : provider.makeWeightLogs()) {
-        if (height) {
-            EXPECT_TRUE(std::isfinite(*height));
+TEST(WeightFieldsTest, TheChartGetsTheFiveMostRecentWeeksWithEmptyPlacesBefore) {
+    // Weeks are stored most recent first; w0, the latest, weighs 70 and each older one 3 more.
+    const auto weeks = [](int count) {
+        std::string json = R"({"weightWeeks":[)";
+        for (int i = 0; i < count; ++i) {
+            json += (i ? "," : "") + std::string(R"({"date":"w)") + std::to_string(i) + R"(","weightLog":)" +
+                    std::to_string(70 + 3 * i) + R"(,"eatingPart":0.5,"fastingPart":0.5})";
         }
+        return json + "]}";
+    };
+    const struct {
+        int weeks;
+        Labels dates;
+        Labels values;
+    } cases[] = {
+        {0, {"", "", "", "", ""}, {}},
+        {1, {"", "", "", "", "w0"}, {"72", "71", "70", "69", "68"}},
+        {2, {"", "", "", "w1", "w0"}, {"72", "71", "70", "69", "68"}},
+        {5, {"w4", "w3", "w2", "w1", "w0"}, {"80", "76", "72", "68", "64"}},
+        // Older weeks neither take a place nor widen the axis (all six would give 84 to 60).
+        {6, {"w4", "w3", "w2", "w1", "w0"}, {"80", "76", "72", "68", "64"}},
+        {5000, {"w4", "w3", "w2", "w1", "w0"}, {"80", "76", "72", "68", "64"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.weeks);
+        WidgetFixture fixture;
+        fixture.store("appGroupWeight", weeks(c.weeks));
+        auto provider = fixture.provider();
+        EXPECT_EQ(provider.makeWeightDates(), c.dates);
+        EXPECT_EQ(provider.makeWeightValues(), c.values);
+        const auto heights = provider.makeWeightLogs();
+        const auto eating = provider.makeEatingParts();
+        const auto fasting = provider.makeFastingParts();
+        ASSERT_EQ(heights.size(), 5u);
+        ASSERT_EQ(eating.size(), 5u);
+        ASSERT_EQ(fasting.size(), 5u);
+        for (std::size_t place = 0; place < 5; ++place) {
+            const bool filled = !c.dates[place].empty();
+            EXPECT_EQ(heights[place].has_value(), filled) << place;
+            EXPECT_EQ(eating[place].has_value(), filled) << place;
+            EXPECT_EQ(fasting[place].has_value(), filled) << place;
+        }
+    }
+}
+
+TEST(WeightFieldsTest, AWeightNoBodyHasIsAbsentAndTheOtherValuesStillShow) {
+    const struct {
+        const char* weight;
+        bool shown;
+    } cases[] = {
+        {"1e308", false}, {"-1.7e308", false}, {"-1", false}, {"1000.5", false},
+        {"0", true},      {"1000", true},      {"64.5", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.weight);
+        WidgetFixture fixture;
+        fixture.store("appGroupWeight", std::string(R"({"weightWeeks":[{"date":"B","weightLog":)") + c.weight +
+                                            R"(,"eatingPart":0.25,"fastingPart":0.5},{"date":"A","weightLog":70}]})");
+        auto provider = fixture.provider();
+        const auto heights = provider.makeWeightLogs();
+        ASSERT_EQ(heights.size(), 5u);
+        EXPECT_EQ(heights[4].has_value(), c.shown);
+        // The other week, the labels, the axis and the bars are there either way.
+        EXPECT_EQ(provider.makeWeightDates(), (Labels{"", "", "", "A", "B"}));
+        ASSERT_TRUE(heights[3]);
+        EXPECT_TRUE(std::isfinite(*heights[3]));
+        const auto labels = provider.makeWeightValues();
+        ASSERT_EQ(labels.size(), 5u);
+        for (const auto& label : labels) EXPECT_LE(label.size(), 5u) << label;
+        if (!c.shown) {
+            EXPECT_EQ(labels, (Labels{"72", "71", "70", "69", "68"}));
+        }
+        EXPECT_EQ(provider.makeEatingParts()[4], 0.25);
+        EXPECT_EQ(provider.makeFastingParts()[4], 0.5);
     }
 }
 

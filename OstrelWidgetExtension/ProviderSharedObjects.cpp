@@ -1,0 +1,106 @@
+#include "OstrelWidgetExtension/ProviderSharedObjects.h"
+
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <optional>
+
+#include "OstrelKit/foundation/BuildConstants.h"
+#include "OstrelKit/foundation/LocalizedString.h"
+#include "OstrelKit/foundation/SharedDefaults.h"
+#include "OstrelKit/settings/Settings.h"
+#include "platform/core/Clock.h"
+#include "platform/i18n/Bundle.h"
+
+namespace ostrel::widget {
+
+namespace {
+
+// The app group's suite, opened again only when its file has moved (a new $OSTREL_HOME):
+// opening it costs more than a whole request, as the last connection to close removes its
+// write-ahead log.
+class ReusedSuite {
+  public:
+    std::shared_ptr<platform::UserDefaults> get() {
+        std::lock_guard lock(mutex_);
+        const auto path = platform::UserDefaults::pathForSuite(std::string(kAppGroupIdentifier));
+        if (!suite_ || !path || suite_->path().native() != path->native())
+            suite_ = sharedUserDefaults();
+        return suite_;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::shared_ptr<platform::UserDefaults> suite_;
+};
+
+// The main bundle's texts, found again only when the language or the resources folder
+// changes: the tables do not change while the program runs, and finding the bundle and its
+// language costs more than the rest of a request.
+class RememberedTexts {
+  public:
+    std::string get(const std::string& key) {
+        const char* resources = std::getenv(platform::Bundle::kResourcesVariable);
+        std::string where = (resources ? resources : "") + std::string(1, '\0') +
+                            platform::Locale::current().identifier();
+        std::lock_guard lock(mutex_);
+        if (where != where_) {
+            texts_.clear();
+            where_ = std::move(where);
+        }
+        auto found = texts_.find(key);
+        if (found == texts_.end()) found = texts_.emplace(key, LocalizedString(key, "")).first;
+        return found->second;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::string where_;
+    std::map<std::string, std::string> texts_;
+};
+
+}  // namespace
+
+ProviderSharedObjects ProviderSharedObjects::process() {
+    return {
+        [reuse = std::make_shared<ReusedSuite>()] { return reuse->get(); },
+        [] { return Setting::planControlMode().value(); },
+        [] { return platform::Clock::now(); },
+        [] { return platform::Calendar::current(); },
+        [] { return platform::Locale::current(); },
+        [texts = std::make_shared<RememberedTexts>()](const std::string& key) {
+            return texts->get(key);
+        },
+    };
+}
+
+ProviderSharedObjects ProviderSharedObjects::forOneRequest() const {
+    ProviderSharedObjects request = *this;
+    request.suite = [suite = suite()] { return suite; };
+    // Neither the setting nor the language changes within a request worth telling apart.
+    request.planControlMode = [read = planControlMode,
+                               mode = std::make_shared<std::optional<PlanControlMode>>()] {
+        if (!*mode) *mode = read();
+        return **mode;
+    };
+    // Nor do the time zone and the locale, which are dear to find in the environment.
+    request.calendar = [read = calendar,
+                        kept = std::make_shared<std::optional<platform::Calendar>>()] {
+        if (!*kept) *kept = read();
+        return **kept;
+    };
+    request.locale = [read = locale, kept = std::make_shared<std::optional<platform::Locale>>()] {
+        if (!*kept) *kept = read();
+        return **kept;
+    };
+    request.localizedString =
+        [lookup = localizedString,
+         texts = std::make_shared<std::map<std::string, std::string>>()](const std::string& key) {
+            auto found = texts->find(key);
+            if (found == texts->end()) found = texts->emplace(key, lookup(key)).first;
+            return found->second;
+        };
+    return request;
+}
+
+}  // namespace ostrel::widget
