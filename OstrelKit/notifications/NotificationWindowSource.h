@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "OstrelKit/schedules/Window.h"
+#include "OstrelKit/schedules/WindowSchedule.h"
 #include "platform/core/Date.h"
 
 namespace ostrel {
@@ -28,6 +29,14 @@ class NotificationWindowSource {
     // window or the schedule), whose end starts the fast that the given window ends; null when
     // unknown.
     virtual std::shared_ptr<const Window> windowBefore(const Window& window) const = 0;
+
+    // windowBefore for a source backed by the window manager: the last of allWindows (history,
+    // then the current window) that starts before the window; for a window further on, the
+    // last one the schedule yields after them and before it, searched from a week before it
+    // at the earliest (a longer gap is no fast). Null when there is none.
+    static std::shared_ptr<const Window> windowBefore(
+        const Window& window, const std::vector<std::shared_ptr<Window>>& allWindows,
+        const WindowSchedule* schedule);
 
     // The installed source; null when none is. Any thread.
     static std::shared_ptr<NotificationWindowSource> shared();
