@@ -32,23 +32,32 @@ class RemindersTest : public PlanningTest {
 // Every reminder names its whole date and fires once, on that day: a day of the month
 // alone would fire in a later month after its time, or never on the 31st.
 TEST_F(RemindersTest, TriggersNameTheWholeDayAndSkipWhatIsPast) {
+    const char* newYork = "America/New_York";
+    const char* berlin = "Europe/Berlin";
     const struct {
-        Date now;
+        const char* zone;
+        int y, mo, d, h;  // now, on the hour
         std::int64_t days;
         int hour, minute;
         std::optional<Date> expected;
     } cases[] = {
-        {local(2024, 1, 31, 19), 0, 20, 40, local(2024, 1, 31, 20, 40)},
-        {local(2024, 1, 31, 21), 0, 20, 40, std::nullopt},  // already past today
-        {local(2024, 1, 30, 21), 1, 20, 40, local(2024, 1, 31, 20, 40)},
-        {local(2024, 1, 31, 21), 1, 8, 45, local(2024, 2, 1, 8, 45)},
-        {local(2024, 12, 30, 10), 2, 9, 15, local(2025, 1, 1, 9, 15)},
-        {local(2024, 3, 9, 10), 1, 8, 45, utc(2024, 3, 10, 12, 45)},  // EDT from that night
-        {local(2024, 5, 6, 10), -1, 18, 45, std::nullopt},            // yesterday
+        {newYork, 2024, 1, 31, 19, 0, 20, 40, utc(2024, 2, 1, 1, 40)},
+        {newYork, 2024, 1, 31, 21, 0, 20, 40, std::nullopt},  // already past today
+        {newYork, 2024, 1, 30, 21, 1, 20, 40, utc(2024, 2, 1, 1, 40)},
+        {newYork, 2024, 1, 31, 21, 1, 8, 45, utc(2024, 2, 1, 13, 45)},
+        {newYork, 2024, 12, 30, 10, 2, 9, 15, utc(2025, 1, 1, 14, 15)},
+        {newYork, 2024, 5, 6, 10, -1, 18, 45, std::nullopt},  // yesterday
+        // The day after a clock change keeps the wall time.
+        {newYork, 2024, 3, 9, 10, 1, 8, 45, utc(2024, 3, 10, 12, 45)},
+        {newYork, 2024, 11, 2, 10, 1, 8, 45, utc(2024, 11, 3, 13, 45)},
+        {berlin, 2024, 3, 30, 10, 1, 9, 15, utc(2024, 3, 31, 7, 15)},
+        {berlin, 2024, 10, 26, 10, 1, 9, 15, utc(2024, 10, 27, 8, 15)},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::wall(c.now) + " +" + std::to_string(c.days));
-        clock_.set(c.now);
+        platform::testing::ScopedEnvironment env(c.zone, "en_US");
+        clock_.set(local(c.y, c.mo, c.d, c.h));
+        SCOPED_TRACE(std::string(c.zone) + " " + testing::wall(clock_.now()) + " +" +
+                     std::to_string(c.days));
         auto trigger = Reminders::makeTrigger(c.days, c.hour, c.minute);
         ASSERT_EQ(bool(trigger), c.expected.has_value());
         if (!trigger) continue;
