@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "platform/i18n/TimeZone.h"
 
@@ -122,6 +123,10 @@ T field(const json& object, const char* name) {
         if (!value.is_number_integer() && !value.is_number_unsigned()) {
             throw std::runtime_error(std::string("\"") + name + "\" is not an integer");
         }
+        // A number that does not fit is an error, not a wrapped value.
+        const bool fits = value.is_number_unsigned() ? std::in_range<T>(value.get<std::uint64_t>())
+                                                     : std::in_range<T>(value.get<std::int64_t>());
+        if (!fits) throw std::runtime_error(std::string("\"") + name + "\" is out of range");
     }
     return value.get<T>();
 }
@@ -392,6 +397,22 @@ bool NotificationStore::setInteger(const std::string& key, std::int64_t value, s
     });
 }
 
+std::string NotificationStore::encodeCategoryRow(const UNNotificationCategory& category) {
+    return encodeCategory(category).dump();
+}
+
+UNNotificationCategory NotificationStore::decodeCategoryRow(const std::string& text) {
+    return decodeCategory(json::parse(text));
+}
+
+std::string NotificationStore::encodeRequestRow(const UNNotificationRequest& request) {
+    return encodeRequest(request).dump();
+}
+
+UNNotificationRequest NotificationStore::decodeRequestRow(const std::string& text) {
+    return decodeRequest(json::parse(text));
+}
+
 std::vector<UNNotificationCategory> NotificationStore::categories(
     std::vector<std::string>* errors) const {
     if (problem_) {
@@ -416,7 +437,7 @@ bool NotificationStore::replaceCategories(const std::vector<UNNotificationCatego
             Statement insert(db_, kInsertCategorySql);
             insert.bind(1, position++);
             insert.bind(2, category.identifier);
-            insert.bind(3, encodeCategory(category).dump());
+            insert.bind(3, encodeCategoryRow(category));
             if (!run(insert, reason)) return false;
         }
         return true;
@@ -441,7 +462,7 @@ bool NotificationStore::addRequest(const UNNotificationRequest& request, std::st
     return inTransaction(db_, path_, error, [&](std::string* reason) {
         Statement upsert(db_, kUpsertRequestSql);
         upsert.bind(1, request.identifier);
-        upsert.bind(2, encodeRequest(request).dump());
+        upsert.bind(2, encodeRequestRow(request));
         return run(upsert, reason);
     });
 }

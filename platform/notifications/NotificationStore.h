@@ -49,6 +49,13 @@ class NotificationStore {
     bool addRequest(const UNNotificationRequest& request, std::string* error);
     bool removeAllRequests(std::string* error);
 
+    // The text of one stored row and back. Decoding throws std::exception for anything that
+    // is not a row of ours; whatever decodes encodes to a row that decodes the same.
+    static std::string encodeCategoryRow(const UNNotificationCategory& category);
+    static UNNotificationCategory decodeCategoryRow(const std::string& text);
+    static std::string encodeRequestRow(const UNNotificationRequest& request);
+    static UNNotificationRequest decodeRequestRow(const std::string& text);
+
   private:
     void open();
 

@@ -319,6 +319,56 @@ TEST_F(CenterTest, BadRowsAreLeftOutAndLeftAlone) {
     SystemLog::setSink(previousSink);
 }
 
+// Rows read back as written; a row that is not one of ours is an error naming what is wrong.
+TEST(NotificationRowsTest, RowsRoundTripAndBadRowsAreErrors) {
+    DateComponents components;
+    components.timeZone = TimeZone::named("Europe/Berlin");
+    components.year = 2024;
+    components.hour = 23;
+    const UNNotificationRequest request{"id",
+                                        {"Title ½", "Body", "hour-before-window"},
+                                        UNCalendarNotificationTrigger::trigger(components, true)};
+    const auto back =
+        NotificationStore::decodeRequestRow(NotificationStore::encodeRequestRow(request));
+    EXPECT_EQ(back.identifier, "id");
+    EXPECT_EQ(back.content, request.content);
+    EXPECT_EQ(back.trigger->dateComponents(), components);
+    EXPECT_TRUE(back.trigger->repeats());
+    const UNNotificationCategory category{
+        "c", {{"editWindow", "Edit", UNNotificationAction::kOptionForeground}}, {"i"}, 2};
+    EXPECT_EQ(NotificationStore::decodeCategoryRow(NotificationStore::encodeCategoryRow(category)),
+              category);
+
+    const std::string good =
+        R"({"identifier":"a","title":"t","body":"b","categoryIdentifier":"c","trigger":)";
+    const struct {
+        std::string request, error;
+    } requests[] = {
+        {good + R"({"repeats":false,"dateComponents":{"hour":99999999999}}})", "out of range"},
+        {good + R"({"repeats":false,"dateComponents":{"minute":-2147483649}}})", "out of range"},
+        {good + R"({"repeats":false,"dateComponents":{"hour":"9"}}})", "not an integer"},
+        {good + R"({"repeats":1,"dateComponents":{}}})", "not a flag"},
+        {good + R"({"repeats":false}})", "dateComponents"},
+        {R"({"identifier":"a"})", "title"},
+        {"{not json", "parse"},
+    };
+    for (const auto& c : requests) {
+        SCOPED_TRACE(c.request);
+        try {
+            NotificationStore::decodeRequestRow(c.request);
+            ADD_FAILURE() << "decoded";
+        } catch (const std::exception& error) {
+            EXPECT_NE(std::string(error.what()).find(c.error), std::string::npos) << error.what();
+        }
+    }
+    EXPECT_THROW(NotificationStore::decodeCategoryRow(
+                     R"({"identifier":"c","options":-1,"actions":[],"intentIdentifiers":[]})"),
+                 std::exception);
+    EXPECT_EQ(NotificationStore::decodeCategoryRow(R"({"identifier":"c","options":2,"actions":[]})")
+                  .intentIdentifiers.size(),
+              0u);
+}
+
 // Fire dates on the days the clocks change, checked against the calendar layer itself.
 TEST(CalendarTriggerTest, FiresOnClockChangeDaysAsTheCalendarMatches) {
     struct Case {
