@@ -71,8 +71,9 @@ class RecordingNotificationManager : public DummyNotificationManager {
 // A window manager as the planners see it, filled by the test.
 class FakeWindowSource : public NotificationWindowSource {
   public:
-    std::vector<std::shared_ptr<Window>> windows;
+    std::vector<std::shared_ptr<Window>> windows;  // the history, then the current window
     std::optional<StatusMode> status;
+    std::shared_ptr<WindowSchedule> schedule;
 
     std::vector<std::shared_ptr<Window>> allWindows() const override { return windows; }
     std::vector<std::shared_ptr<Window>> previousWindows() const override {
@@ -81,11 +82,7 @@ class FakeWindowSource : public NotificationWindowSource {
     }
     std::optional<StatusMode> currentStatusMode(platform::Date) const override { return status; }
     std::shared_ptr<const Window> windowBefore(const Window& window) const override {
-        std::shared_ptr<const Window> before;
-        for (const auto& w : windows) {
-            if (w->startDate() < window.startDate()) before = w;
-        }
-        return before;
+        return NotificationWindowSource::windowBefore(window, windows, schedule.get());
     }
 };
 

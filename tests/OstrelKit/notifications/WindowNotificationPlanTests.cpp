@@ -5,6 +5,7 @@
 #include "OstrelKit/notifications/RecordingNotificationManager.h"
 #include "OstrelKit/notifications/WindowNotificationPlan.h"
 #include "OstrelKit/notifications/WindowRepeat.h"
+#include "OstrelKit/schedules/RepeatingWindowSchedule.h"
 #include "platform/i18n/Calendar.h"
 
 namespace ostrel {
@@ -72,6 +73,24 @@ TEST_F(WindowPlanTest, ATimedWindowGetsEveryRowWithItsTexts) {
         EXPECT_EQ(r.body, expected[i].body);
         EXPECT_FALSE(r.trigger->repeats());
     }
+}
+
+// A window days ahead follows a window of the schedule, not the current one.
+TEST_F(WindowPlanTest, TheFastBeforeAScheduledWindowEndsWithTheScheduledWindowBefore) {
+    source_->windows = {window(local(2024, 5, 6, 13), local(2024, 5, 6, 21))};
+    const auto coming = window(local(2024, 5, 9, 13), local(2024, 5, 9, 21));
+    auto hourBefore = [&] {
+        manager_->clear();
+        scheduleNotifications(*coming, WindowRepeat::never, nullptr, 3, false);
+        return manager_->requests.at(0).body;
+    };
+    EXPECT_EQ(hourBefore(),
+              "Your eating window opens in an hour, after 64 hours of fasting. Keep going!");
+    // Daily 13:00 to 20:00.
+    source_->schedule = std::make_shared<RepeatingWindowSchedule>(
+        window(local(2024, 5, 1, 13), local(2024, 5, 1, 20)), local(2024, 5, 1));
+    EXPECT_EQ(hourBefore(),
+              "Your eating window opens in an hour, after 17 hours of fasting. Keep going!");
 }
 
 TEST_F(WindowPlanTest, RowsFollowTheWindowTheNextWindowAndTheCount) {
