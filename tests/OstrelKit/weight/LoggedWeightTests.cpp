@@ -39,12 +39,15 @@ TEST(LoggedWeightTest, EqualByDateAndSourceNeverByNumber) {
         EXPECT_EQ(base == c.other, c.equal) << c.name;
     }
     // Canonically equivalent texts are the same text.
-    EXPECT_EQ(LoggedWeight(when, 1, {"Caf\u00E9", "a.b"}), LoggedWeight(when, 2, {"Cafe\u0301", "a.b"}));
-    EXPECT_EQ(LoggedWeight(when, 1, {"x", "app.\u00C5"}), LoggedWeight(when, 2, {"x", "app.A\u030A"}));
+    EXPECT_EQ(LoggedWeight(when, 1, {"Caf\u00E9", "a.b"}),
+              LoggedWeight(when, 2, {"Cafe\u0301", "a.b"}));
+    EXPECT_EQ(LoggedWeight(when, 1, {"x", "app.\u00C5"}),
+              LoggedWeight(when, 2, {"x", "app.A\u030A"}));
 }
 
 TEST(LoggedWeightTest, OrdersByDateAlone) {
-    const LoggedWeight early(Date(10), 90, kHealth), late(Date(20), 50, {"A", "a"}), same(Date(10), 10, {"B", "b"});
+    const LoggedWeight early(Date(10), 90, kHealth), late(Date(20), 50, {"A", "a"}),
+        same(Date(10), 10, {"B", "b"});
     EXPECT_TRUE(early < late);
     EXPECT_TRUE(late > early);
     EXPECT_FALSE(early < same);
@@ -56,8 +59,9 @@ TEST(LoggedWeightTest, OrdersByDateAlone) {
 TEST(LoggedWeightTest, CodesAsKeyedObjectWithReferenceDateSeconds) {
     const LoggedWeight weight(Date(725000000.25), 72.5, {"Scale \"Pro\"", "com.example.scale"});
     const auto json = platform::JSONEncoder().encode(weight);
-    EXPECT_EQ(json.stringView(),
-              R"({"date":725000000.25,"weight":72.5,"source":{"name":"Scale \"Pro\"","bundleIdentifier":"com.example.scale"}})");
+    EXPECT_EQ(
+        json.stringView(),
+        R"({"date":725000000.25,"weight":72.5,"source":{"name":"Scale \"Pro\"","bundleIdentifier":"com.example.scale"}})");
     const auto decoded = platform::JSONDecoder().decode<std::shared_ptr<LoggedWeight>>(json);
     EXPECT_EQ(*decoded, weight);
     EXPECT_EQ(decoded->weight(), 72.5);
@@ -74,18 +78,21 @@ TEST(LoggedWeightTest, CodesAsKeyedObjectWithReferenceDateSeconds) {
         R"({"date":1,"weight":72.5,"source":null})",
     };
     for (const char* text : broken) {
-        EXPECT_THROW(platform::JSONDecoder().decode<std::shared_ptr<LoggedWeight>>(platform::Data::fromString(text)),
+        EXPECT_THROW(platform::JSONDecoder().decode<std::shared_ptr<LoggedWeight>>(
+                         platform::Data::fromString(text)),
                      platform::DecodingError)
             << text;
     }
     // Other keys are ignored.
-    EXPECT_NO_THROW(platform::JSONDecoder().decode<std::shared_ptr<LoggedWeight>>(platform::Data::fromString(
-        R"({"date":1,"weight":2,"extra":[],"source":{"name":"a","bundleIdentifier":"b","x":0}})")));
+    EXPECT_NO_THROW(
+        platform::JSONDecoder().decode<std::shared_ptr<LoggedWeight>>(platform::Data::fromString(
+            R"({"date":1,"weight":2,"extra":[],"source":{"name":"a","bundleIdentifier":"b","x":0}})")));
 }
 
 TEST(LoggedWeightDeathTest, MovingAverageIsNeverDecoded) {
     EXPECT_DEATH(platform::JSONDecoder().decode<std::shared_ptr<LoggedWeightWithMovingAverage>>(
-                     platform::Data::fromString(R"({"date":1,"weight":2,"source":{"name":"a","bundleIdentifier":"b"}})")),
+                     platform::Data::fromString(
+                         R"({"date":1,"weight":2,"source":{"name":"a","bundleIdentifier":"b"}})")),
                  "init\\(from:\\) has not been implemented.*WeightManager, line 60");
 }
 
@@ -109,15 +116,20 @@ TEST(DaysInPastTest, RangesFromMidnightsIncludingBothEnds) {
         bool included;
     };
     const Case cases[] = {
-        {"specific 0 from today's midnight", DaysInPast::specific(0), test::local(2024, 3, 14), true},
-        {"specific 0 excludes yesterday", DaysInPast::specific(0), test::local(2024, 3, 13, 23, 59, 59), false},
+        {"specific 0 from today's midnight", DaysInPast::specific(0), test::local(2024, 3, 14),
+         true},
+        {"specific 0 excludes yesterday", DaysInPast::specific(0),
+         test::local(2024, 3, 13, 23, 59, 59), false},
         {"specific 0 includes the future", DaysInPast::specific(0), test::local(2030, 1, 1), true},
-        {"specific 7 starts seven midnights back", DaysInPast::specific(7), test::local(2024, 3, 7), true},
+        {"specific 7 starts seven midnights back", DaysInPast::specific(7), test::local(2024, 3, 7),
+         true},
         {"specific 7 before that", DaysInPast::specific(7), test::local(2024, 3, 6, 23), false},
         {"range end is its midnight", DaysInPast::range(10, 3), test::local(2024, 3, 11), true},
-        {"range excludes later that day", DaysInPast::range(10, 3), test::local(2024, 3, 11, 8), false},
+        {"range excludes later that day", DaysInPast::range(10, 3), test::local(2024, 3, 11, 8),
+         false},
         {"range start", DaysInPast::range(10, 3), test::local(2024, 3, 4), true},
-        {"range before its start", DaysInPast::range(10, 3), test::local(2024, 3, 3, 23, 59), false},
+        {"range before its start", DaysInPast::range(10, 3), test::local(2024, 3, 3, 23, 59),
+         false},
         {"max includes the distant past", DaysInPast::max(), Date::distantPast(), true},
         {"max includes the distant future", DaysInPast::max(), Date::distantFuture(), true},
     };

@@ -29,19 +29,29 @@ TEST(WeightUnitConversionTest, MultipliesInTheStatedOrderBitForBit) {
         double expected;
     };
     const Case cases[] = {
-        {"100 kg in lb", [] { return convertWeightFromKilograms(WeightUnit::pounds, 100); }, 220.46226218487757},
-        {"14 lb in kg", [] { return convertWeightToKilograms(WeightUnit::pounds, 14); }, 6.35029318},
+        {"100 kg in lb", [] { return convertWeightFromKilograms(WeightUnit::pounds, 100); },
+         220.46226218487757},
+        {"14 lb in kg", [] { return convertWeightToKilograms(WeightUnit::pounds, 14); },
+         6.35029318},
         {"1 st in kg", [] { return convertWeightToKilograms(WeightUnit::stone, 1); }, 6.35029318},
-        {"11.3 st in kg", [] { return convertWeightToKilograms(WeightUnit::stone, 11.3); }, 71.75831293400002},
-        {"13.37 st in kg", [] { return convertWeightToKilograms(WeightUnit::stone, 13.37); }, 84.9034198166},
-        {"95.25 kg in st", [] { return convertWeightFromKilograms(WeightUnit::stone, 95.25); }, 14.999307480792561},
-        {"80 kg in lb", [] { return convertWeightFromKilograms(WeightUnit::pounds, 80); }, 176.36980974790205},
-        {"kg stay kg", [] { return convertWeightToKilograms(WeightUnit::kilograms, 0.1 + 0.2); }, 0.1 + 0.2},
+        {"11.3 st in kg", [] { return convertWeightToKilograms(WeightUnit::stone, 11.3); },
+         71.75831293400002},
+        {"13.37 st in kg", [] { return convertWeightToKilograms(WeightUnit::stone, 13.37); },
+         84.9034198166},
+        {"95.25 kg in st", [] { return convertWeightFromKilograms(WeightUnit::stone, 95.25); },
+         14.999307480792561},
+        {"80 kg in lb", [] { return convertWeightFromKilograms(WeightUnit::pounds, 80); },
+         176.36980974790205},
+        {"kg stay kg", [] { return convertWeightToKilograms(WeightUnit::kilograms, 0.1 + 0.2); },
+         0.1 + 0.2},
         {"14 lb in st", [] { return convert(WeightUnit::stone, 14, WeightUnit::pounds); }, 1.0},
-        {"155 lb in st", [] { return convert(WeightUnit::stone, 155, WeightUnit::pounds); }, 11.071428571428571},
+        {"155 lb in st", [] { return convert(WeightUnit::stone, 155, WeightUnit::pounds); },
+         11.071428571428571},
         {"kg to lb is one multiplication",
-         [] { return convert(WeightUnit::pounds, 154.32 * 0.45359237, WeightUnit::kilograms); }, 154.32},
-        {"same unit untouched", [] { return convert(WeightUnit::stone, 0.1 + 0.2, WeightUnit::stone); }, 0.1 + 0.2},
+         [] { return convert(WeightUnit::pounds, 154.32 * 0.45359237, WeightUnit::kilograms); },
+         154.32},
+        {"same unit untouched",
+         [] { return convert(WeightUnit::stone, 0.1 + 0.2, WeightUnit::stone); }, 0.1 + 0.2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -68,7 +78,7 @@ TEST(WeightUnitDisplayTest, ShowsOneFractionDigitAndStoneWithPounds) {
         {WeightUnit::stone, 11.0, "11st"},
         {WeightUnit::stone, 11.5, "11st 7 lb"},
         {WeightUnit::stone, 0.5, "7 lb"},
-        {WeightUnit::stone, 0.03, "0st"},           // under a pound is not shown
+        {WeightUnit::stone, 0.03, "0st"},    // under a pound is not shown
         {WeightUnit::stone, 11.05, "11st"},  // 0.7 lb is under a pound
         {WeightUnit::stone, 11.1, "11st 1.4 lb"},
         // A remainder shown as 14 lb is a whole stone.
@@ -126,11 +136,11 @@ TEST(HeightUnitTest, SplitsFeetIntoRoundedPartsAndCarries) {
         {5.9999, true, 6, 0},  // the value rounds to 6.0 first
         {5.96, true, 6, 0},    // 11.52 inches round to a whole foot
         {5.5, true, 5, 6},    {5.04, true, 5, 0},   {5.75, false, 5, 8},  // halves away from zero
-        {5.96, false, 6, 0},  {-5.96, true, -6, 0}, {0, true, 0, 0},
-        {std::nan(""), true, 0, 0},
+        {5.96, false, 6, 0},  {-5.96, true, -6, 0}, {0, true, 0, 0},     {std::nan(""), true, 0, 0},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(splitFeet(c.feet, c.twelfths), std::make_pair(c.whole, c.part)) << c.feet << " " << c.twelfths;
+        EXPECT_EQ(splitFeet(c.feet, c.twelfths), std::make_pair(c.whole, c.part))
+            << c.feet << " " << c.twelfths;
     }
 }
 
@@ -145,7 +155,8 @@ TEST(UnitsTest, AbbreviationsNamesAndLengthUnits) {
     EXPECT_EQ(name(HeightUnit::feet), "Feet");
     EXPECT_EQ(symbol(HeightUnit::feet), "ft");
     EXPECT_EQ(measurementUnit(HeightUnit::centimeters), platform::UnitLength::centimeters());
-    EXPECT_DOUBLE_EQ(platform::UnitLength::feet().convert(1, platform::UnitLength::centimeters()), 30.48);
+    EXPECT_DOUBLE_EQ(platform::UnitLength::feet().convert(1, platform::UnitLength::centimeters()),
+                     30.48);
 }
 
 TEST(UnitsTest, HashAndCodeByRawText) {
@@ -157,10 +168,12 @@ TEST(UnitsTest, HashAndCodeByRawText) {
     }
     for (HeightUnit unit : kAllHeightUnits) {
         EXPECT_EQ(std::hash<HeightUnit>()(unit), std::hash<std::string_view>()(rawValue(unit)));
-        EXPECT_EQ(platform::JSONDecoder().decode<HeightUnit>(platform::JSONEncoder().encode(unit)), unit);
+        EXPECT_EQ(platform::JSONDecoder().decode<HeightUnit>(platform::JSONEncoder().encode(unit)),
+                  unit);
     }
-    EXPECT_THROW(platform::JSONDecoder().decode<WeightUnit>(platform::Data::fromString("\"Pounds\"")),
-                 platform::DecodingError);
+    EXPECT_THROW(
+        platform::JSONDecoder().decode<WeightUnit>(platform::Data::fromString("\"Pounds\"")),
+        platform::DecodingError);
     EXPECT_THROW(platform::JSONDecoder().decode<HeightUnit>(platform::Data::fromString("\"cm\"")),
                  platform::DecodingError);
 }

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,14 +40,15 @@ Success remove(Store& store, const std::shared_ptr<LoggedWeight>& weight) {
 }
 
 class CapturedLog {
-public:
+  public:
     CapturedLog() {
-        previous_ = platform::SystemLog::setSink([this](std::string_view line) { lines.emplace_back(line); });
+        previous_ = platform::SystemLog::setSink(
+            [this](std::string_view line) { lines.emplace_back(line); });
     }
     ~CapturedLog() { platform::SystemLog::setSink(std::move(previous_)); }
     std::vector<std::string> lines;
 
-private:
+  private:
     platform::SystemLog::Sink previous_;
 };
 
@@ -95,7 +95,8 @@ TEST_F(UserDefaultsStoreTest, DuplicatesStayUntilOneDeleteRemovesAll) {
     ASSERT_EQ(add(store, {weightAt(3, 73)}), Success::success);
     std::vector<double> order;
     for (const auto& w : loadAll(store)) order.push_back(w->weight());
-    EXPECT_EQ(order, (std::vector<double>{70, 71, 72, 73})) << "kept in the order added, not sorted";
+    EXPECT_EQ(order, (std::vector<double>{70, 71, 72, 73}))
+        << "kept in the order added, not sorted";
 
     ASSERT_EQ(remove(store, weightAt(5, 0)), Success::success);
     order.clear();
@@ -114,9 +115,11 @@ TEST_F(UserDefaultsStoreTest, DuplicatesStayUntilOneDeleteRemovesAll) {
 TEST_F(UserDefaultsStoreTest, LoadsOnlyTheRangeAsked) {
     Store store(false);
     const platform::Date reference(1'000'000);
-    ASSERT_EQ(add(store, {weightAt(1'000'000 - 40 * 86400, 1), weightAt(1'000'000 - 3600, 2)}), Success::success);
+    ASSERT_EQ(add(store, {weightAt(1'000'000 - 40 * 86400, 1), weightAt(1'000'000 - 3600, 2)}),
+              Success::success);
     std::optional<Weights> recent;
-    store.loadWeights(WeightUnit::kilograms, DaysInPast::specific(7), reference, [&](Weights w) { recent = w; });
+    store.loadWeights(WeightUnit::kilograms, DaysInPast::specific(7), reference,
+                      [&](Weights w) { recent = w; });
     testing::drainMainUntil([&] { return recent.has_value(); });
     ASSERT_EQ(recent->size(), 1u);
     EXPECT_EQ((*recent)[0]->weight(), 2);
@@ -229,9 +232,10 @@ TEST_F(UserDefaultsStoreTest, UnreadableWeightsAreBackedUpBeforeAnyOverwrite) {
         EXPECT_TRUE(store.weights().empty());
         EXPECT_EQ(sharedUserDefaults()->object(Store::kUnreadableWeightsBackupKey), c.stored);
         ASSERT_EQ(log.lines.size(), 1u);
-        EXPECT_NE(log.lines[0].find("[CRITICAL ISSUE] The stored weights under "
-                                    "\"WeightManagerUserDefaultsStore.WeightsKey\" could not be read"),
-                  std::string::npos)
+        EXPECT_NE(
+            log.lines[0].find("[CRITICAL ISSUE] The stored weights under "
+                              "\"WeightManagerUserDefaultsStore.WeightsKey\" could not be read"),
+            std::string::npos)
             << log.lines[0];
 
         ASSERT_EQ(add(store, {weightAt(1, 70)}), Success::success);
@@ -247,14 +251,16 @@ TEST_F(UserDefaultsStoreTest, LaterUnreadableWeightsGetAKeyOfTheirOwn) {
     defaults->set(platform::Data::fromString("second"), Store::kWeightsKey);
     Store(false).deleteAllDataIfApplicable();
     EXPECT_EQ(defaults->data(Store::kUnreadableWeightsBackupKey)->stringView(), "first");
-    EXPECT_EQ(defaults->data(std::string(Store::kUnreadableWeightsBackupKey) + ".2")->stringView(), "second");
+    EXPECT_EQ(defaults->data(std::string(Store::kUnreadableWeightsBackupKey) + ".2")->stringView(),
+              "second");
     EXPECT_EQ(defaults->data(Store::kWeightsKey)->stringView(), "[]");
 }
 
 TEST_F(UserDefaultsStoreTest, NoBackupNoOverwrite) {
     auto defaults = sharedUserDefaults();
     for (int i = 1; i <= Store::kMaximumBackups; ++i) {
-        const std::string key = std::string(Store::kUnreadableWeightsBackupKey) + (i > 1 ? "." + std::to_string(i) : "");
+        const std::string key = std::string(Store::kUnreadableWeightsBackupKey) +
+                                (i > 1 ? "." + std::to_string(i) : "");
         defaults->set(platform::PropertyListValue(std::int64_t{i}), key);
     }
     const platform::PropertyListValue unreadable(platform::Data::fromString("[{]"));
@@ -276,7 +282,8 @@ TEST_F(UserDefaultsStoreTest, FailedWritesReportFailureAndChangeNothing) {
     store.setDelegate(delegate);
     {
         CapturedLog log;  // JSON has no infinity
-        EXPECT_EQ(add(store, {weightAt(2, std::numeric_limits<double>::infinity())}), Success::failure);
+        EXPECT_EQ(add(store, {weightAt(2, std::numeric_limits<double>::infinity())}),
+                  Success::failure);
         EXPECT_EQ(add(store, {weightAt(2, std::nan(""))}), Success::failure);
     }
     EXPECT_EQ(sharedUserDefaults()->data(Store::kWeightsKey), before);
@@ -286,7 +293,8 @@ TEST_F(UserDefaultsStoreTest, FailedWritesReportFailureAndChangeNothing) {
 }
 
 TEST_F(UserDefaultsStoreTest, UnusableSuiteFailsEveryChange) {
-    const auto path = platform::UserDefaults::pathForSuite(std::string(kAppGroupIdentifier)).value();
+    const auto path =
+        platform::UserDefaults::pathForSuite(std::string(kAppGroupIdentifier)).value();
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path) << "these bytes are no database, and no write may replace them";
     CapturedLog log;

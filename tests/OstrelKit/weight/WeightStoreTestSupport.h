@@ -22,7 +22,8 @@ namespace ostrel::testing {
 using Weights = std::vector<std::shared_ptr<LoggedWeight>>;
 
 inline std::shared_ptr<LoggedWeight> weightAt(double date, double value,
-                                              DataSource source = {"Health", "com.example.health"}) {
+                                              DataSource source = {"Health",
+                                                                   "com.example.health"}) {
     return std::make_shared<LoggedWeight>(platform::Date(date), value, std::move(source));
 }
 
@@ -39,7 +40,8 @@ void drainMainUntil(Predicate done) {
 
 inline Weights loadAll(WeightManagerDataStore& store, WeightUnit unit = WeightUnit::kilograms) {
     std::optional<Weights> loaded;
-    store.loadWeights(unit, DaysInPast::max(), platform::Date(0), [&](Weights weights) { loaded = std::move(weights); });
+    store.loadWeights(unit, DaysInPast::max(), platform::Date(0),
+                      [&](Weights weights) { loaded = std::move(weights); });
     drainMainUntil([&] { return loaded.has_value(); });
     return loaded.value_or(Weights{});
 }
@@ -57,7 +59,7 @@ inline std::optional<Weights> storedWeights() {
 
 // A fresh data folder, a fixed zone and locale, and a main queue left empty.
 class WeightStoreTest : public ::testing::Test {
-protected:
+  protected:
     WeightStoreTest() : environment_("America/New_York", "en_US") { Setting::resetForTesting(); }
     ~WeightStoreTest() override {
         platform::DispatchQueue::main()->drainAll();
