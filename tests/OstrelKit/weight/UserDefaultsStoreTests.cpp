@@ -173,9 +173,17 @@ TEST_F(UserDefaultsStoreTest, StaleStoreKeepsWhatAnotherStoreAdded) {
     EXPECT_EQ(first.weights().size(), 2u) << "a change also refreshes the list in memory";
 }
 
-// Two processes add at once, each with a store built before either wrote: none is lost.
+// Two processes add at once: none is lost. A long list widens the time between reading
+// the list and writing it back, where a plain write would drop the other's weight.
 TEST_F(UserDefaultsStoreTest, TwoProcessesAddingAtOnceLoseNothing) {
-    constexpr int kPerProcess = 60;
+    constexpr int kPerProcess = 25;
+    constexpr int kAlreadyStored = 3000;
+    {
+        Weights earlier;
+        for (int i = 0; i < kAlreadyStored; ++i) earlier.push_back(weightAt(-1 - i, 70));
+        Store store(false);
+        ASSERT_EQ(add(store, earlier), Success::success);
+    }
     int go[2];
     ASSERT_EQ(pipe(go), 0);
     std::vector<pid_t> children;
@@ -210,8 +218,8 @@ TEST_F(UserDefaultsStoreTest, TwoProcessesAddingAtOnceLoseNothing) {
     const auto stored = storedWeights().value();
     std::set<double> dates;
     for (const auto& weight : stored) dates.insert(weight->date().timeIntervalSinceReferenceDate());
-    EXPECT_EQ(dates.size(), 2u * kPerProcess);
-    EXPECT_EQ(stored.size(), 2u * kPerProcess);
+    EXPECT_EQ(dates.size(), 2u * kPerProcess + kAlreadyStored);
+    EXPECT_EQ(stored.size(), 2u * kPerProcess + kAlreadyStored);
 }
 
 TEST_F(UserDefaultsStoreTest, UnreadableWeightsAreBackedUpBeforeAnyOverwrite) {
