@@ -46,6 +46,7 @@ WeightManagerUserDefaultsStore::WeightManagerUserDefaultsStore(bool stubbed)
     const auto stored = defaults->object(kWeightsKey);
     if (auto weights = readableWeights(stored)) {
         state_->weights = std::move(*weights);
+        state_->storedValue = stored;
     } else {
         // Copied now, while the bytes are certainly still there; the list starts empty.
         backUpUnreadableWeights(*defaults, *stored);
@@ -156,7 +157,12 @@ Success WeightManagerUserDefaultsStore::change(const std::function<void(Weights&
     const platform::JSONEncoder encoder;
     for (int attempt = 0; attempt < kMaximumWriteAttempts; ++attempt) {
         const auto stored = defaults->object(kWeightsKey);
-        auto list = readableWeights(stored);
+        std::optional<Weights> list;
+        {
+            std::lock_guard lock(state_->mutex);
+            if (stored && state_->storedValue == stored) list = state_->weights;
+        }
+        if (!list) list = readableWeights(stored);
         if (!list) {
             if (!backUpUnreadableWeights(*defaults, *stored)) return Success::failure;
             list.emplace();
@@ -171,10 +177,11 @@ Success WeightManagerUserDefaultsStore::change(const std::function<void(Weights&
                 legibleDescription(error));
             return Success::failure;
         }
-        if (defaults->setIfUnchanged(platform::PropertyListValue(std::move(bytes)), kWeightsKey,
-                                     stored)) {
+        platform::PropertyListValue written(std::move(bytes));
+        if (defaults->setIfUnchanged(written, kWeightsKey, stored)) {
             std::lock_guard lock(state_->mutex);
             state_->weights = std::move(*list);
+            state_->storedValue = std::move(written);
             return Success::success;
         }
         // Still the value this attempt read: the write itself failed, not a race.

@@ -76,6 +76,9 @@ class WeightManagerUserDefaultsStore final : public WeightManagerDataStore {
     struct State {
         mutable std::mutex mutex;
         Weights weights;
+        // The stored value `weights` was read from or written as: while the suite still
+        // holds it, a change starts from `weights` without decoding the list again.
+        std::optional<platform::PropertyListValue> storedValue;
         std::weak_ptr<WeightManagerDataStoreDelegate> delegate;
     };
 
