@@ -2,12 +2,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <fstream>
+#include <latch>
 #include <limits>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "OstrelKit/foundation/BuildConstants.h"
@@ -220,6 +223,52 @@ TEST_F(UserDefaultsStoreTest, TwoProcessesAddingAtOnceLoseNothing) {
     for (const auto& weight : stored) dates.insert(weight->date().timeIntervalSinceReferenceDate());
     EXPECT_EQ(dates.size(), 2u * kPerProcess + kAlreadyStored);
     EXPECT_EQ(stored.size(), 2u * kPerProcess + kAlreadyStored);
+}
+
+// Threads of one process add through one store and through stores of their own while
+// loads read that store's list on its queue: none is lost, and each load sees a whole list.
+TEST_F(UserDefaultsStoreTest, ThreadsAddingWhileLoadsRunLoseNothing) {
+    constexpr int kThreads = 4;
+    constexpr int kPerThread = 20;
+    constexpr int kLoads = 20;
+    const auto common = std::make_shared<Store>(false);
+    std::latch start(kThreads + 1);
+    std::atomic<int> failures{0};
+    std::vector<std::thread> adders;
+    for (int t = 0; t < kThreads; ++t) {
+        adders.emplace_back([&, t] {
+            const auto store = t % 2 == 0 ? common : std::make_shared<Store>(false);
+            start.arrive_and_wait();
+            for (int i = 0; i < kPerThread; ++i) {
+                store->addWeights({weightAt(t * 1000 + i, 60 + i)}, WeightUnit::kilograms,
+                                  [&](Success s) {
+                                      if (s != Success::success) ++failures;
+                                  });
+            }
+        });
+    }
+    start.arrive_and_wait();
+    int answered = 0;
+    bool shrank = false;
+    std::size_t lastSize = 0;
+    for (int i = 0; i < kLoads; ++i) {
+        common->loadWeights(WeightUnit::kilograms, DaysInPast::max(), platform::Date(0),
+                            [&](Weights weights) {
+                                // The stored list only grows, and loads answer in order.
+                                if (weights.size() < lastSize) shrank = true;
+                                lastSize = weights.size();
+                                ++answered;
+                            });
+    }
+    for (auto& adder : adders) adder.join();
+    testing::drainMainUntil([&] { return answered == kLoads; });
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_FALSE(shrank);
+    const auto stored = storedWeights().value();
+    std::set<double> dates;
+    for (const auto& weight : stored) dates.insert(weight->date().timeIntervalSinceReferenceDate());
+    EXPECT_EQ(stored.size(), std::size_t{kThreads * kPerThread});
+    EXPECT_EQ(dates.size(), std::size_t{kThreads * kPerThread});
 }
 
 TEST_F(UserDefaultsStoreTest, UnreadableWeightsAreBackedUpBeforeAnyOverwrite) {
