@@ -20,7 +20,8 @@ bool isQuoteAt(std::string_view text, std::size_t i) {
 
 bool hasOddQuoteCount(std::string_view text) {
     bool odd = false;
-    for (std::size_t i = text.find(kQuote); i != std::string_view::npos; i = text.find(kQuote, i + 1)) {
+    for (std::size_t i = text.find(kQuote); i != std::string_view::npos;
+         i = text.find(kQuote, i + 1)) {
         if (platform::isStandaloneCharacter(text, i)) odd = !odd;
     }
     return odd;
@@ -151,7 +152,8 @@ std::vector<std::string_view> CSVParser::splitLines(std::string_view text) {
 }
 
 std::vector<std::vector<std::string>> CSVParser::parseRows(
-    const std::vector<std::string_view>& lines, std::string_view separator, DoubledQuotes doubledQuotes) {
+    const std::vector<std::string_view>& lines, std::string_view separator,
+    DoubledQuotes doubledQuotes) {
     std::vector<std::vector<std::string>> rows;
     rows.reserve(lines.size());
     for (std::string_view line : lines) {

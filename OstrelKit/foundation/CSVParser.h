@@ -54,7 +54,8 @@ class CSVParser {
                                                                std::string_view separator);
     static std::vector<std::string_view> splitLines(std::string_view text);
     static std::vector<std::vector<std::string>> parseRows(
-        const std::vector<std::string_view>& lines, std::string_view separator, DoubledQuotes doubledQuotes);
+        const std::vector<std::string_view>& lines, std::string_view separator,
+        DoubledQuotes doubledQuotes);
     static std::string_view unquote(std::string_view field);
     KeyedRow keyedRow(const std::vector<std::string>& row) const;
     std::vector<KeyedRow> makeKeyedRows() const;

@@ -67,6 +67,8 @@ struct std::hash<ostrel::HeightUnit> {
 
 template <>
 struct platform::CodableTraits<ostrel::HeightUnit> {
-    static void encode(ostrel::HeightUnit unit, Encoder& encoder) { ostrel::encodeHeightUnit(unit, encoder); }
+    static void encode(ostrel::HeightUnit unit, Encoder& encoder) {
+        ostrel::encodeHeightUnit(unit, encoder);
+    }
     static ostrel::HeightUnit decode(Decoder& decoder) { return ostrel::decodeHeightUnit(decoder); }
 };

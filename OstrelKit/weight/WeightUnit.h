@@ -75,6 +75,8 @@ struct std::hash<ostrel::WeightUnit> {
 
 template <>
 struct platform::CodableTraits<ostrel::WeightUnit> {
-    static void encode(ostrel::WeightUnit unit, Encoder& encoder) { ostrel::encodeWeightUnit(unit, encoder); }
+    static void encode(ostrel::WeightUnit unit, Encoder& encoder) {
+        ostrel::encodeWeightUnit(unit, encoder);
+    }
     static ostrel::WeightUnit decode(Decoder& decoder) { return ostrel::decodeWeightUnit(decoder); }
 };

@@ -159,10 +159,14 @@ TEST(CSVParserTest, CountsQuotesAsCharacters) {
         std::string text;
         Rows rows;
     } cases[] = {
-        {"quote with an acute accent opens nothing", "h\n\"\u0301a,b\n1,2", {{"\"\u0301a", "b"}, {"1", "2"}}},
+        {"quote with an acute accent opens nothing",
+         "h\n\"\u0301a,b\n1,2",
+         {{"\"\u0301a", "b"}, {"1", "2"}}},
         {"quote with a joiner", "h\n\"\u200D,x", {{"\"\u200D", "x"}}},
         {"prepended mark before a quote", "h\n\u0600\",x", {{"\u0600\"", "x"}}},
-        {"marked quote at the end is not a closing one", "h\n\"a,b\"\u0301\n1", {{"\"a,b\"\u0301\n1"}}},
+        {"marked quote at the end is not a closing one",
+         "h\n\"a,b\"\u0301\n1",
+         {{"\"a,b\"\u0301\n1"}}},
         {"marked quote closes nothing", "h\n\"x\"\u0301,y", {{"\"x\"\u0301,y"}}},
         {"marked quote is not taken off", "h\n\"x\"\"\u0301", {{"\"x\"\"\u0301"}}},
         {"mark after the field's plain closing quote", "h\n\"x\u0301\",y", {{"x\u0301", "y"}}},
@@ -182,18 +186,28 @@ TEST(CSVParserTest, UnescapesDoubledQuotesOnlyWhenAskedAndOnlyInQuotedFields) {
         Rows kept;
         Rows unescaped;
     } cases[] = {
-        {"pairs inside a quoted field", "h\n\"say \"\"hi\"\"\",x", {{"say \"\"hi\"\"", "x"}}, {{"say \"hi\"", "x"}}},
+        {"pairs inside a quoted field",
+         "h\n\"say \"\"hi\"\"\",x",
+         {{"say \"\"hi\"\"", "x"}},
+         {{"say \"hi\"", "x"}}},
         {"a field of one quote", "h\n\"\"\"\"", {{"\"\""}}, {{"\""}}},
         {"an empty quoted field", "h\n\"\",1", {{"", "1"}}, {{"", "1"}}},
         {"an unquoted field keeps its pairs", "h\na\"\"b,1", {{"a\"\"b", "1"}}, {{"a\"\"b", "1"}}},
         {"three in a row: one pair and one left", "h\n\"a\"\"\"b\"", {{"a\"\"\"b"}}, {{"a\"\"b"}}},
-        {"a marked quote is no half of a pair", "h\n\"a\"\"\u0301\"", {{"a\"\"\u0301"}}, {{"a\"\"\u0301"}}},
-        {"separators and line breaks stay", "h\n\"a,\"\"b\nc\"\"\",2", {{"a,\"\"b\nc\"\"", "2"}}, {{"a,\"b\nc\"", "2"}}},
+        {"a marked quote is no half of a pair",
+         "h\n\"a\"\"\u0301\"",
+         {{"a\"\"\u0301"}},
+         {{"a\"\"\u0301"}}},
+        {"separators and line breaks stay",
+         "h\n\"a,\"\"b\nc\"\"\",2",
+         {{"a,\"\"b\nc\"\"", "2"}},
+         {{"a,\"b\nc\"", "2"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(CSVParser(c.text).rows(), c.kept);
-        EXPECT_EQ(CSVParser(c.text, ",", std::nullopt, CSVParser::DoubledQuotes::kept).rows(), c.kept);
+        EXPECT_EQ(CSVParser(c.text, ",", std::nullopt, CSVParser::DoubledQuotes::kept).rows(),
+                  c.kept);
         const CSVParser unescaping(c.text, ",", std::nullopt, CSVParser::DoubledQuotes::unescaped);
         EXPECT_EQ(unescaping.rows(), c.unescaped);
     }
