@@ -7,14 +7,23 @@ namespace platform {
 namespace {
 
 bool isUnreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '-' || c == '.' || c == '_' || c == '~';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~';
 }
 
 bool isSubDelimiter(unsigned char c) {
     switch (c) {
-        case '!': case '$': case '&': case '\'': case '(': case ')':
-        case '*': case '+': case ',': case ';': case '=':
+        case '!':
+        case '$':
+        case '&':
+        case '\'':
+        case '(':
+        case ')':
+        case '*':
+        case '+':
+        case ',':
+        case ';':
+        case '=':
             return true;
         default:
             return false;
@@ -35,8 +44,7 @@ bool isAllowed(unsigned char c, URLCharacterSet set) {
         case URLCharacterSet::urlFragmentAllowed:
             return isPathCharacter(c) || c == '/' || c == '?';
         case URLCharacterSet::urlQueryItemAllowed:
-            return (isPathCharacter(c) || c == '/' || c == '?') && c != '&' && c != '=' &&
-                   c != '+';
+            return (isPathCharacter(c) || c == '/' || c == '?') && c != '&' && c != '=' && c != '+';
     }
     return false;
 }

@@ -9,7 +9,7 @@ namespace platform {
 
 // A URL value. File URLs carry their path; the others only their text and decoded path.
 class URL {
-public:
+  public:
     // A file URL for the path, made absolute against the working folder when relative.
     static URL fileURL(const std::filesystem::path& path);
     // None when the text is not an absolute URI (see URLComponents). A "file" URL reads
@@ -28,7 +28,7 @@ public:
 
     bool operator==(const URL& other) const { return absolute_ == other.absolute_; }
 
-private:
+  private:
     URL() = default;
 
     std::string absolute_;

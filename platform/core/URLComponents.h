@@ -19,7 +19,7 @@ struct URLQueryItem {
 // (deep links any program may open) comes through here, so parsing is strict: anything
 // that is not a URI reference, and any escape that does not decode to UTF-8, is refused.
 class URLComponents {
-public:
+  public:
     // None when the text is not a URI reference: spaces, bytes above 0x7F, a malformed
     // %XX, an escape that decodes to something other than UTF-8.
     static std::optional<URLComponents> fromString(std::string_view text);
@@ -41,7 +41,7 @@ public:
     const std::optional<std::vector<URLQueryItem>>& queryItems() const { return queryItems_; }
     const std::optional<std::string>& fragment() const { return fragment_; }
 
-private:
+  private:
     std::optional<std::string> scheme_;
     std::optional<std::string> host_;
     std::optional<std::string> encodedHost_;

@@ -10,7 +10,7 @@ namespace platform {
 
 // A 128-bit universally unique identifier (libuuid).
 class UUID {
-public:
+  public:
     using Bytes = std::array<std::uint8_t, 16>;
 
     // A new random (version 4) identifier.
@@ -26,7 +26,7 @@ public:
     bool operator==(const UUID&) const = default;
     auto operator<=>(const UUID&) const = default;
 
-private:
+  private:
     Bytes bytes_{};
 };
 

@@ -34,7 +34,7 @@ std::string systemReason(int error) { return std::generic_category().message(err
 
 // Closes on every way out.
 class FileDescriptor {
-public:
+  public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
     ~FileDescriptor() {
         if (fd_ >= 0) ::close(fd_);
@@ -43,13 +43,13 @@ public:
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int get() const { return fd_; }
 
-private:
+  private:
     int fd_;
 };
 
 // A temporary file beside the final one; removed on destruction unless published.
 class TemporaryFile {
-public:
+  public:
     explicit TemporaryFile(const std::filesystem::path& finalPath) {
         const std::string stem = finalPath.filename().string().substr(0, kTemporaryStemLength);
         path_ = (finalPath.parent_path() / ("." + stem + ".tmp-XXXXXX")).string();
@@ -74,7 +74,7 @@ public:
     }
     void published() { published_ = true; }
 
-private:
+  private:
     std::string path_;
     int fd_ = -1;
     bool published_ = false;
@@ -273,8 +273,8 @@ void writeAtomically(const Data& data, const URL& url) {
     }
     TemporaryFile temporary(path);
     struct stat existing {};
-    const mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777)
-                                                             : kNewFileMode;
+    const mode_t mode =
+        ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : kNewFileMode;
     ::fchmod(temporary.fd(), mode);
     if (int error = writeAll(temporary.fd(), data.data(), data.size())) {
         throwFor(error, FileError::kWriteUnknown, path);

@@ -19,7 +19,7 @@ enum class SearchPathDomainMask { userDomainMask };
 // A failed file operation: the platform's error domain and code, with the path and the
 // system's reason in its description.
 class FileError : public NSError {
-public:
+  public:
     static constexpr const char* kDomain = "NSCocoaErrorDomain";
     // The codes callers tell apart.
     static constexpr std::int64_t kNoSuchFile = 4;
@@ -36,7 +36,7 @@ public:
 // tool of their choice); without it there is no container. Every write leaves the old file
 // or the new one, never a part. Safe from any thread; the file system arbitrates races.
 class FileManager {
-public:
+  public:
     static constexpr const char* kDocumentsFolderName = "Documents";
     static constexpr const char* kUbiquityVariable = "OSTREL_UBIQUITY_DIR";
 

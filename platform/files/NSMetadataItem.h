@@ -27,7 +27,7 @@ using NSMetadataValue = std::variant<std::string, URL>;
 
 // One file a metadata query found: its attributes by name.
 class NSMetadataItem {
-public:
+  public:
     NSMetadataItem() = default;
     explicit NSMetadataItem(std::map<std::string, NSMetadataValue> attributes)
         : attributes_(std::move(attributes)) {}
@@ -40,7 +40,7 @@ public:
     }
     const std::map<std::string, NSMetadataValue>& attributes() const { return attributes_; }
 
-private:
+  private:
     std::map<std::string, NSMetadataValue> attributes_;
 };
 

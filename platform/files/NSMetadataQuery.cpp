@@ -31,10 +31,9 @@ bool NSMetadataQuery::start() {
         started_ = true;
         gathering_ = true;
         predicate = predicate_;
-        searchesContainer =
-            predicate_->attribute == NSMetadataItemFSNameKey &&
-            std::find(scopes_.begin(), scopes_.end(), NSMetadataQueryUbiquitousDataScope) !=
-                scopes_.end();
+        searchesContainer = predicate_->attribute == NSMetadataItemFSNameKey &&
+                            std::find(scopes_.begin(), scopes_.end(),
+                                      NSMetadataQueryUbiquitousDataScope) != scopes_.end();
         if (!queue_) queue_ = DispatchQueue::main();
     }
     auto self = shared_from_this();

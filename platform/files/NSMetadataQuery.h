@@ -34,7 +34,7 @@ struct NSPredicate {
 // the results and posts NSMetadataQueryDidFinishGatheringNotification to the default
 // centre. A stopped query posts nothing more. Safe from any thread.
 class NSMetadataQuery : public std::enable_shared_from_this<NSMetadataQuery> {
-public:
+  public:
     NSMetadataQuery() = default;
     NSMetadataQuery(const NSMetadataQuery&) = delete;
     NSMetadataQuery& operator=(const NSMetadataQuery&) = delete;
@@ -55,7 +55,7 @@ public:
     std::vector<NSMetadataItem> results() const;
     std::size_t resultCount() const;
 
-private:
+  private:
     void finishGathering(std::vector<NSMetadataItem> items);
 
     mutable std::mutex mutex_;

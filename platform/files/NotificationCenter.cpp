@@ -7,7 +7,7 @@
 namespace platform {
 
 class NotificationCenter::Observer {
-public:
+  public:
     Observer(std::string name, const void* object, std::shared_ptr<DispatchQueue> queue,
              Block block)
         : name_(std::move(name)),
@@ -42,7 +42,7 @@ public:
         });
     }
 
-private:
+  private:
     const std::string name_;
     const void* const object_;
     const std::shared_ptr<DispatchQueue> queue_;

@@ -18,7 +18,7 @@ struct Notification {
 
 // Observers of named notifications, each run on a queue of its choice. Safe from any thread.
 class NotificationCenter {
-public:
+  public:
     using Block = std::function<void(const Notification&)>;
     class Observer;
     // Keeps nothing alive: the centre holds the observer until removeObserver.
@@ -41,7 +41,7 @@ public:
     void removeObserver(const ObserverToken& token);
     void post(const std::string& name, std::shared_ptr<void> object = nullptr);
 
-private:
+  private:
     std::mutex mutex_;
     std::vector<ObserverToken> observers_;
 };

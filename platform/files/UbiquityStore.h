@@ -12,7 +12,7 @@ namespace platform {
 // What metadata queries and download requests see of the ubiquity container. The one in
 // use is process-wide; tests put a scripted one in its place.
 class UbiquityStore {
-public:
+  public:
     virtual ~UbiquityStore() = default;
 
     // The container's files whose name equals the name exactly (never a pattern), each with
@@ -30,7 +30,7 @@ public:
 // The container as a plain folder (FileManager's): a file there is whole on this device, so
 // each is current; a download request succeeds for a file that is there.
 class FolderUbiquityStore : public UbiquityStore {
-public:
+  public:
     std::vector<NSMetadataItem> itemsNamed(const std::string& fileName) override;
     void startDownloading(const URL& url) override;
 };

@@ -48,7 +48,8 @@ std::vector<NSMetadataItem> FakeUbiquityStore::itemsNamed(const std::string& fil
     for (const auto& entry : found->second) {
         std::map<std::string, NSMetadataValue> attributes{{NSMetadataItemFSNameKey, fileName}};
         if (entry.url) attributes.emplace(NSMetadataItemURLKey, *entry.url);
-        if (entry.status) attributes.emplace(NSMetadataUbiquitousItemDownloadingStatusKey, *entry.status);
+        if (entry.status)
+            attributes.emplace(NSMetadataUbiquitousItemDownloadingStatusKey, *entry.status);
         result.emplace_back(std::move(attributes));
     }
     return result;

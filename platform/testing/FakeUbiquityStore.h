@@ -16,7 +16,7 @@ namespace platform::testing {
 // with whatever URL and status the test gives (or none), and a download request either
 // fails with a reason or succeeds, optionally changing the status the next searches see.
 class FakeUbiquityStore : public UbiquityStore {
-public:
+  public:
     // An item of that name; no URL or no status leaves the attribute out.
     void addItem(const std::string& name, std::optional<NSMetadataValue> url,
                  std::optional<NSMetadataValue> status);
@@ -34,7 +34,7 @@ public:
     // Blocks until that many searches have run in all, or the patience runs out (false).
     bool waitForSearches(std::size_t count) const;
 
-private:
+  private:
     struct Entry {
         std::optional<NSMetadataValue> url;
         std::optional<NSMetadataValue> status;
@@ -56,14 +56,14 @@ private:
 
 // Puts a store in use for the scope and the previous one back afterwards.
 class ScopedUbiquityStore {
-public:
+  public:
     explicit ScopedUbiquityStore(std::shared_ptr<UbiquityStore> store)
         : previous_(UbiquityStore::setCurrent(std::move(store))) {}
     ~ScopedUbiquityStore() { UbiquityStore::setCurrent(previous_); }
     ScopedUbiquityStore(const ScopedUbiquityStore&) = delete;
     ScopedUbiquityStore& operator=(const ScopedUbiquityStore&) = delete;
 
-private:
+  private:
     std::shared_ptr<UbiquityStore> previous_;
 };
 
