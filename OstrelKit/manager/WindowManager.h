@@ -18,6 +18,8 @@
 
 namespace ostrel {
 
+class WindowManagerAction;
+
 // The owner of the user's eating-window state: the current (upcoming or open) window, the
 // schedule that supplies windows, and the history of finished windows, oldest first. It
 // keeps at most one window per day and reports every completed change to its handlers.
@@ -61,6 +63,9 @@ class WindowManager {
         Kind kind_;
         std::optional<platform::Date> date_;
     };
+
+    // Defined in WindowManagerAction.h.
+    using Action = WindowManagerAction;
 
     using UpdateHandler = std::function<void(const Domain&, platform::Date)>;
     using CurrentWindowUpdateHandler = std::function<void(const std::shared_ptr<Window>&)>;
