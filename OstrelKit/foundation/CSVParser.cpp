@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/i18n/TextCharacters.h"
+
 namespace ostrel {
 
 namespace {
@@ -10,8 +12,29 @@ namespace {
 constexpr char kQuote = '"';
 constexpr std::string_view kLineFeed = "\n";
 
+// A quote byte that a combining mark follows (or a prepended mark precedes) is part of
+// another character, not a quote.
+bool isQuoteAt(std::string_view text, std::size_t i) {
+    return text[i] == kQuote && platform::isStandaloneCharacter(text, i);
+}
+
 bool hasOddQuoteCount(std::string_view text) {
-    return std::count(text.begin(), text.end(), kQuote) % 2 == 1;
+    bool odd = false;
+    for (std::size_t i = text.find(kQuote); i != std::string_view::npos; i = text.find(kQuote, i + 1)) {
+        if (platform::isStandaloneCharacter(text, i)) odd = !odd;
+    }
+    return odd;
+}
+
+// Inside a quoted field, each pair of quotes stands for one quote.
+std::string withDoubledQuotesUnescaped(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        result.push_back(text[i]);
+        if (i + 1 < text.size() && isQuoteAt(text, i) && isQuoteAt(text, i + 1)) ++i;
+    }
+    return result;
 }
 
 // The space separators of Unicode and the tab: what counts as blank. Line breaks do not.
@@ -68,9 +91,13 @@ CSVParser::CSVParser(std::string_view text, std::optional<std::vector<std::strin
     : CSVParser(text, kDefaultSeparator, std::move(headers)) {}
 
 CSVParser::CSVParser(std::string_view text, std::string_view separator,
-                     std::optional<std::vector<std::string>> headers) {
+                     std::optional<std::vector<std::string>> headers)
+    : CSVParser(text, separator, std::move(headers), DoubledQuotes::kept) {}
+
+CSVParser::CSVParser(std::string_view text, std::string_view separator,
+                     std::optional<std::vector<std::string>> headers, DoubledQuotes doubledQuotes) {
     const std::string normalized = withLineFeedsOnly(text);
-    rows_ = parseRows(splitLines(normalized), separator);
+    rows_ = parseRows(splitLines(normalized), separator, doubledQuotes);
     if (headers) {
         headers_ = std::move(*headers);
     } else if (!rows_.empty()) {
@@ -124,13 +151,18 @@ std::vector<std::string_view> CSVParser::splitLines(std::string_view text) {
 }
 
 std::vector<std::vector<std::string>> CSVParser::parseRows(
-    const std::vector<std::string_view>& lines, std::string_view separator) {
+    const std::vector<std::string_view>& lines, std::string_view separator, DoubledQuotes doubledQuotes) {
     std::vector<std::vector<std::string>> rows;
     rows.reserve(lines.size());
     for (std::string_view line : lines) {
         std::vector<std::string> row;
         for (std::string_view field : splitRespectingQuotes(line, separator)) {
-            row.emplace_back(unquote(field));
+            const std::string_view unquoted = unquote(field);
+            if (doubledQuotes == DoubledQuotes::unescaped && unquoted.size() != field.size()) {
+                row.push_back(withDoubledQuotesUnescaped(unquoted));
+            } else {
+                row.emplace_back(unquoted);
+            }
         }
         rows.push_back(std::move(row));
     }
@@ -138,7 +170,7 @@ std::vector<std::vector<std::string>> CSVParser::parseRows(
 }
 
 std::string_view CSVParser::unquote(std::string_view field) {
-    if (field.empty() || field.front() != kQuote || field.back() != kQuote) return field;
+    if (field.empty() || !isQuoteAt(field, 0) || !isQuoteAt(field, field.size() - 1)) return field;
     // A lone quote is both the first and the last character: nothing is left of it.
     if (field.size() == 1) return {};
     return field.substr(1, field.size() - 2);

@@ -12,10 +12,16 @@ namespace ostrel {
 // Splits a whole CSV text into rows of fields at construction, tolerantly: it never
 // fails. Separators and line breaks inside double quotes stay in their field, blank lines
 // are dropped, and one pair of surrounding quotes is taken off a field (doubled quotes
-// inside stay doubled). Immutable afterwards; readable from any thread.
+// inside stay doubled unless the caller asks otherwise). Quotes are counted as
+// characters: a quote that a combining mark follows is not one. Immutable afterwards;
+// readable from any thread.
 class CSVParser {
   public:
     static constexpr std::string_view kDefaultSeparator = ",";
+
+    // What becomes of a pair of quotes inside a field that was taken out of its quotes:
+    // kept as two, or read as one quote (RFC 4180).
+    enum class DoubledQuotes { kept, unescaped };
 
     // The separator is matched literally (an empty one splits nothing). Without headers,
     // the first row is the header row and not a data row.
@@ -24,6 +30,8 @@ class CSVParser {
     // The same with the separator ",".
     explicit CSVParser(std::string_view text,
                        std::optional<std::vector<std::string>> headers = std::nullopt);
+    CSVParser(std::string_view text, std::string_view separator,
+              std::optional<std::vector<std::string>> headers, DoubledQuotes doubledQuotes);
 
     CSVParser(const CSVParser&) = delete;
     CSVParser& operator=(const CSVParser&) = delete;
@@ -46,7 +54,7 @@ class CSVParser {
                                                                std::string_view separator);
     static std::vector<std::string_view> splitLines(std::string_view text);
     static std::vector<std::vector<std::string>> parseRows(
-        const std::vector<std::string_view>& lines, std::string_view separator);
+        const std::vector<std::string_view>& lines, std::string_view separator, DoubledQuotes doubledQuotes);
     static std::string_view unquote(std::string_view field);
     KeyedRow keyedRow(const std::vector<std::string>& row) const;
     std::vector<KeyedRow> makeKeyedRows() const;

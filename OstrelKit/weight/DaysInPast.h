@@ -1,5 +1,9 @@
 #pragma once
 
+#include <utility>
+
+#include "platform/core/Date.h"
+
 namespace ostrel {
 
 // The past days a weight query covers: from midnight `days` days before the reference day
@@ -19,6 +23,14 @@ public:
     int start() const { return first_; }
     // The end of range; 0 otherwise.
     int end() const { return second_; }
+
+    bool isMax() const { return kind_ == Kind::max; }
+
+    // (start, end), both midnights of the current calendar counted back from the reference
+    // day; specific runs to the distant future, max from the distant past to the distant future.
+    std::pair<platform::Date, platform::Date> dateRange(platform::Date referenceDate) const;
+    // start <= date <= end, both ends included.
+    bool includes(platform::Date date, platform::Date referenceDate) const;
 
     bool operator==(const DaysInPast&) const = default;
 

@@ -151,6 +151,54 @@ TEST(CSVParserTest, SplitsTextIntoHeadersRowsAndKeyedRows) {
     }
 }
 
+// A quote that a combining mark follows (or a prepended mark precedes) is one character
+// with it, and that character is not a quote: it neither opens a quotation nor closes one.
+TEST(CSVParserTest, CountsQuotesAsCharacters) {
+    const struct {
+        const char* name;
+        std::string text;
+        Rows rows;
+    } cases[] = {
+        {"quote with an acute accent opens nothing", "h\n\"\u0301a,b\n1,2", {{"\"\u0301a", "b"}, {"1", "2"}}},
+        {"quote with a joiner", "h\n\"\u200D,x", {{"\"\u200D", "x"}}},
+        {"prepended mark before a quote", "h\n\u0600\",x", {{"\u0600\"", "x"}}},
+        {"marked quote at the end is not a closing one", "h\n\"a,b\"\u0301\n1", {{"\"a,b\"\u0301\n1"}}},
+        {"marked quote closes nothing", "h\n\"x\"\u0301,y", {{"\"x\"\u0301,y"}}},
+        {"marked quote is not taken off", "h\n\"x\"\"\u0301", {{"\"x\"\"\u0301"}}},
+        {"mark after the field's plain closing quote", "h\n\"x\u0301\",y", {{"x\u0301", "y"}}},
+        {"plain quotes still pair", "h\n\"a,b\",\u0301", {{"a,b", "\u0301"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSVParser parser(c.text);
+        EXPECT_EQ(parser.rows(), c.rows);
+    }
+}
+
+TEST(CSVParserTest, UnescapesDoubledQuotesOnlyWhenAskedAndOnlyInQuotedFields) {
+    const struct {
+        const char* name;
+        std::string text;
+        Rows kept;
+        Rows unescaped;
+    } cases[] = {
+        {"pairs inside a quoted field", "h\n\"say \"\"hi\"\"\",x", {{"say \"\"hi\"\"", "x"}}, {{"say \"hi\"", "x"}}},
+        {"a field of one quote", "h\n\"\"\"\"", {{"\"\""}}, {{"\""}}},
+        {"an empty quoted field", "h\n\"\",1", {{"", "1"}}, {{"", "1"}}},
+        {"an unquoted field keeps its pairs", "h\na\"\"b,1", {{"a\"\"b", "1"}}, {{"a\"\"b", "1"}}},
+        {"three in a row: one pair and one left", "h\n\"a\"\"\"b\"", {{"a\"\"\"b"}}, {{"a\"\"b"}}},
+        {"a marked quote is no half of a pair", "h\n\"a\"\"\u0301\"", {{"a\"\"\u0301"}}, {{"a\"\"\u0301"}}},
+        {"separators and line breaks stay", "h\n\"a,\"\"b\nc\"\"\",2", {{"a,\"\"b\nc\"\"", "2"}}, {{"a,\"b\nc\"", "2"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CSVParser(c.text).rows(), c.kept);
+        EXPECT_EQ(CSVParser(c.text, ",", std::nullopt, CSVParser::DoubledQuotes::kept).rows(), c.kept);
+        const CSVParser unescaping(c.text, ",", std::nullopt, CSVParser::DoubledQuotes::unescaped);
+        EXPECT_EQ(unescaping.rows(), c.unescaped);
+    }
+}
+
 TEST(CSVParserTest, CommaIsTheDefaultSeparator) {
     CSVParser parser("1;2,3", Headers{"x", "y"});
     EXPECT_EQ(parser.rows(), (Rows{{"1;2", "3"}}));

@@ -11,14 +11,15 @@ namespace {
 
 // The settings store these texts; anything else must read as no unit so the default applies.
 TEST(WeightUnitTest, RawTextsBothWaysAndNothingElse) {
-    const std::pair<WeightUnit, std::string_view> weights[] = {
-        {WeightUnit::pounds, "pounds"}, {WeightUnit::kilograms, "kilograms"}, {WeightUnit::stone, "stone"}};
+    const std::pair<WeightUnit, std::string_view> weights[] = {{WeightUnit::pounds, "pounds"},
+                                                               {WeightUnit::kilograms, "kilograms"},
+                                                               {WeightUnit::stone, "stone"}};
     for (const auto& [unit, text] : weights) {
         EXPECT_EQ(rawValue(unit), text);
         EXPECT_EQ(weightUnitFromRawValue(text), unit);
     }
-    const std::pair<HeightUnit, std::string_view> heights[] = {{HeightUnit::centimeters, "centimeters"},
-                                                               {HeightUnit::feet, "feet"}};
+    const std::pair<HeightUnit, std::string_view> heights[] = {
+        {HeightUnit::centimeters, "centimeters"}, {HeightUnit::feet, "feet"}};
     for (const auto& [unit, text] : heights) {
         EXPECT_EQ(rawValue(unit), text);
         EXPECT_EQ(heightUnitFromRawValue(text), unit);

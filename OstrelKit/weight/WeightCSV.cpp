@@ -1,0 +1,136 @@
+#include "OstrelKit/weight/WeightCSV.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <unordered_set>
+
+#include "OstrelKit/foundation/CSVParser.h"
+#include "OstrelKit/foundation/DoubleText.h"
+#include "OstrelKit/foundation/LocalizedString.h"
+#include "platform/i18n/TextCharacters.h"
+
+namespace ostrel {
+
+namespace {
+
+constexpr const char* kDateTimePattern = "M/d/yy, h:mm:ss a";
+constexpr const char* kLocaleIdentifier = "en-US";
+constexpr char kSeparator = ',';
+constexpr char kQuote = '"';
+constexpr const char* kDateTimeJoiner = ", ";
+// The base a leading combining mark is written on, so it cannot take in the opening quote.
+constexpr const char* kNoBreakSpace = "\u00A0";
+
+std::string weightTitle(WeightUnit unit) {
+    return LocalizedString(
+               "Weight",
+               "Title of the 'Weight' tab, where uses can a graph of their body weight history") +
+           " (" + std::string(abbreviation(unit)) + ")";
+}
+
+// RFC 4180: a field with a separator, quote or line break goes in quotes, its quotes doubled.
+// Quotes count as characters, as the parser counts them.
+std::string csvField(std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+    std::string quoted(1, kQuote);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        quoted.push_back(text[i]);
+        if (text[i] == kQuote && platform::isStandaloneCharacter(text, i)) quoted.push_back(kQuote);
+    }
+    quoted.push_back(kQuote);
+    if (!platform::isStandaloneCharacter(quoted, 0)) quoted.insert(1, kNoBreakSpace);
+    if (!platform::isStandaloneCharacter(quoted, quoted.size() - 1))
+        quoted.insert(quoted.size() - 1, kNoBreakSpace);
+    return quoted;
+}
+
+std::string header(WeightUnit preferredUnit) {
+    std::string line = csvField(weightTitle(WeightUnit::kilograms));
+    line += kSeparator;
+    line += csvField(LocalizedString("Date", "Some date on the calendar"));
+    line += kSeparator;
+    line += csvField(LocalizedString("Time", "Some time of the day"));
+    line += kSeparator;
+    line += csvField(LocalizedString(
+        "Original Source",
+        "The original app source of a logged weight (they can get imported from other apps)"));
+    if (preferredUnit != WeightUnit::kilograms) {
+        line += kSeparator;
+        line += csvField(weightTitle(preferredUnit));
+    }
+    return line;
+}
+
+bool isLeadingSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// The decimal number the text begins with (after white space); 0 when there is none.
+double leadingNumber(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && isLeadingSpace(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    // Only digits or a point may start the number: no "inf", "nan" or hexadecimal forms.
+    if (i >= text.size() || !(std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '.'))
+        return 0;
+    double value = 0;
+    // Out of range is no body weight either: it reads as 0 and the row is skipped.
+    if (std::from_chars(text.data() + i, text.data() + text.size(), value).ec != std::errc())
+        return 0;
+    return negative ? -value : value;
+}
+
+}  // namespace
+
+platform::DateFormatter weightCSVDateFormatter() {
+    platform::DateFormatter formatter;
+    formatter.setLocale(platform::Locale(kLocaleIdentifier));
+    formatter.setDateFormat(kDateTimePattern);
+    return formatter;
+}
+
+std::string weightCSV(const std::vector<std::shared_ptr<LoggedWeight>>& kilogramWeights,
+                      WeightUnit preferredUnit) {
+    const auto formatter = weightCSVDateFormatter();
+    std::string text = header(preferredUnit);
+    for (const auto& weight : kilogramWeights) {
+        text += '\n';
+        text += doubleDescription(weight->weight());
+        text += kSeparator;
+        text += formatter.string(weight->date());  // not quoted: it fills the Date and Time columns
+        text += kSeparator;
+        text += csvField(weight->source().name);
+        if (preferredUnit != WeightUnit::kilograms) {
+            text += kSeparator;
+            text += doubleDescription(convertWeightFromKilograms(preferredUnit, weight->weight()));
+        }
+    }
+    return text;
+}
+
+std::vector<std::shared_ptr<LoggedWeight>> newWeightsFromCSV(
+    std::string_view text, const std::vector<std::shared_ptr<LoggedWeight>>& existing) {
+    const auto formatter = weightCSVDateFormatter();
+    std::unordered_set<std::string> existingKeys;
+    existingKeys.reserve(existing.size());
+    for (const auto& weight : existing) existingKeys.insert(formatter.string(weight->date()));
+
+    const CSVParser parser(text, CSVParser::kDefaultSeparator, std::nullopt,
+                           CSVParser::DoubledQuotes::unescaped);
+    std::vector<std::shared_ptr<LoggedWeight>> added;
+    for (const auto& row : parser.rows()) {
+        if (row.size() < 3) continue;
+        const double weight = leadingNumber(row[0]);
+        if (!std::isfinite(weight) || !(weight > 0)) continue;
+        const auto date = formatter.date(row[1] + kDateTimeJoiner + row[2]);
+        if (!date) continue;
+        // Rows of this text are not added to the keys: two rows of one second both count.
+        if (existingKeys.contains(formatter.string(*date))) continue;
+        added.push_back(std::make_shared<LoggedWeight>(*date, weight, DataSource::currentApp()));
+    }
+    return added;
+}
+
+}  // namespace ostrel
