@@ -159,8 +159,10 @@ void HKHealthStore::requestAuthorization(std::vector<HKQuantityType> toShare,
                 std::optional<HKAuthorizationStatus> status =
                     database.authorizationStatus(type, &error);
                 if (!error.empty()) return answer(false, databaseError(error));
-                if (!status && std::find(undetermined.begin(), undetermined.end(), type) ==
-                                   undetermined.end()) {
+                const bool asked = status.value_or(HKAuthorizationStatus::notDetermined) !=
+                                   HKAuthorizationStatus::notDetermined;
+                if (!asked && std::find(undetermined.begin(), undetermined.end(), type) ==
+                                  undetermined.end()) {
                     undetermined.push_back(type);
                 }
             }

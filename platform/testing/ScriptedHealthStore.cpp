@@ -34,6 +34,11 @@ void ScriptedHealthStore::waitForHeld(std::size_t count) {
     script_->changed.wait(lock, [&] { return script_->heldAnswers.size() >= count; });
 }
 
+std::size_t ScriptedHealthStore::heldCount() const {
+    std::lock_guard lock(script_->mutex);
+    return script_->heldAnswers.size();
+}
+
 std::size_t ScriptedHealthStore::calls(Operation operation) const {
     std::lock_guard lock(script_->mutex);
     auto found = script_->calls.find(operation);

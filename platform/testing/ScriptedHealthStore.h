@@ -38,6 +38,8 @@ class ScriptedHealthStore : public HKHealthStore {
     void releaseHeld();
     // Blocks until at least `count` answers are held.
     void waitForHeld(std::size_t count);
+    // How many answers are held now.
+    std::size_t heldCount() const;
     // Calls of the operation so far; waitForCalls blocks until there are at least `count`.
     std::size_t calls(Operation operation) const;
     void waitForCalls(Operation operation, std::size_t count) const;

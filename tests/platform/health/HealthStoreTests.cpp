@@ -190,6 +190,13 @@ TEST_F(HealthStoreTest, AuthorisationIsAskedOnceAndGovernsEveryOperation) {
     EXPECT_EQ(denied.error->domain(), kHKErrorDomain);
     EXPECT_EQ(denied.error->code(), kHKErrorAuthorizationDenied);
     EXPECT_EQ(save(store, {pounds(150, 1)}).code(), kHKErrorAuthorizationDenied);
+
+    // A status stored as not determined is asked again.
+    ScriptedHealthStore scripted(kApp);
+    scripted.setAuthorizationStatus(bodyMass(), HKAuthorizationStatus::notDetermined);
+    HKHealthStore::setAuthorizationPrompt([](const auto&, const auto&) { return true; });
+    EXPECT_TRUE(requestAuthorization(scripted).success);
+    EXPECT_EQ(store.authorizationStatus(bodyMass()), HKAuthorizationStatus::sharingAuthorized);
 }
 
 TEST_F(HealthStoreTest, ADeviceWithoutHealthDataAnswersUnavailable) {
