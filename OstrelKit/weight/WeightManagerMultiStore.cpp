@@ -204,9 +204,9 @@ void WeightManagerMultiStore::startSyncChain(
 }
 
 void WeightManagerMultiStore::removeSyncedWeights(const Weights& synced) {
-    // The defaults store's own delete: every equal entry (date and source, whatever the
-    // number), saved, and its own delegate told.
-    for (const auto& weight : synced) udStore_->deleteWeight(weight, [](Success) {});
+    // Every equal entry (date and source, whatever the number) in one write: a write per
+    // record would rewrite the whole list each time, for minutes over years of weights.
+    udStore_->removeWeights(synced);
 }
 
 }  // namespace ostrel
