@@ -6,19 +6,27 @@
 #include "OstrelKit/foundation/SharedDefaults.h"
 #include "OstrelKit/settings/Settings.h"
 #include "OstrelKit/weight/WeightCSV.h"
+#include "OstrelKit/weight/WeightManagerHealthKitStore.h"
+#include "OstrelKit/weight/WeightManagerMultiStore.h"
 #include "OstrelKit/weight/WeightManagerUserDefaultsStore.h"
 #include "platform/core/FatalError.h"
+#include "platform/health/HKHealthStore.h"
 
 namespace ostrel {
 
 namespace {
 
-// There is no health store on this system yet: every device is one without health data.
-bool isHealthDataAvailable() { return false; }
+bool isHealthDataAvailable() { return platform::HKHealthStore::isHealthDataAvailable(); }
 
 std::shared_ptr<WeightManagerDataStore> makeStore(WeightManagerDataStoreType type) {
     switch (type) {
         case WeightManagerDataStoreType::healthKit:
+            if (isHealthDataAvailable()) {
+                return std::make_shared<WeightManagerMultiStore>(
+                    std::make_shared<WeightManagerHealthKitStore>(),
+                    std::make_shared<WeightManagerUserDefaultsStore>(false));
+            }
+            return std::make_shared<WeightManagerUserDefaultsStore>(false);
         case WeightManagerDataStoreType::userDefaults:
             return std::make_shared<WeightManagerUserDefaultsStore>(false);
         case WeightManagerDataStoreType::stubbed:
@@ -42,6 +50,10 @@ const std::shared_ptr<WeightManager>& WeightManager::shared() {
 }
 
 WeightManagerDataStoreType WeightManager::dataStoreType() const {
+    if (dynamic_cast<const WeightManagerHealthKitStore*>(dataStore_.get()) ||
+        dynamic_cast<const WeightManagerMultiStore*>(dataStore_.get())) {
+        return WeightManagerDataStoreType::healthKit;
+    }
     if (dynamic_cast<const WeightManagerUserDefaultsStore*>(dataStore_.get())) {
         return WeightManagerDataStoreType::userDefaults;
     }

@@ -1,5 +1,6 @@
 #include "OstrelKit/weight/WeightManagerUserDefaultsStore.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "OstrelKit/foundation/ErrorDescriptions.h"
@@ -134,6 +135,16 @@ void WeightManagerUserDefaultsStore::getPreferredWeightUnit(UnitCompletion compl
 
 void WeightManagerUserDefaultsStore::deleteAllDataIfApplicable() {
     if (change([](Weights& list) { list.clear(); }) == Success::success) notifyDelegate();
+}
+
+void WeightManagerUserDefaultsStore::removeWeights(const Weights& weights) {
+    const Success result = change([&](Weights& list) {
+        std::erase_if(list, [&](const auto& stored) {
+            return std::any_of(weights.begin(), weights.end(),
+                               [&](const auto& weight) { return *stored == *weight; });
+        });
+    });
+    if (result == Success::success) notifyDelegate();
 }
 
 void WeightManagerUserDefaultsStore::notifyDelegate() {

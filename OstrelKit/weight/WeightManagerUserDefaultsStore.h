@@ -69,6 +69,9 @@ class WeightManagerUserDefaultsStore final : public WeightManagerDataStore {
 
     // Tells the delegate, if it is still there, on the main queue, later.
     void notifyDelegate();
+    // Removes every record equal to any of the given ones in one write, then tells the
+    // delegate; for weights moved elsewhere, however many.
+    void removeWeights(const std::vector<std::shared_ptr<LoggedWeight>>& weights);
 
   private:
     using Weights = std::vector<std::shared_ptr<LoggedWeight>>;
