@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/core/Utf8.h"
+
 namespace platform {
 
 namespace {
@@ -133,14 +135,8 @@ void forEachDirective(std::string_view f, OnText onText, OnDirective onDirective
     }
 }
 
-std::size_t codePoints(std::string_view text) {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
-}
-
 std::string pad(const Directive& s, std::string prefix, std::string body, bool zeroAllowed) {
-    std::size_t length = codePoints(prefix) + codePoints(body);
+    std::size_t length = utf8ScalarCount(prefix) + utf8ScalarCount(body);
     std::size_t width = s.width.value_or(0);
     if (length >= width) return prefix + body;
     std::size_t fill = width - length;
@@ -166,13 +162,7 @@ std::string renderText(const Directive& s, const FormatArgument::Value& value) {
     } else {
         text = shortest(std::get<double>(value));
     }
-    if (s.conversion == 's' && s.precision) {
-        std::size_t kept = 0, i = 0;
-        for (; i < text.size(); ++i) {
-            if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && kept++ == *s.precision) break;
-        }
-        text.resize(i);
-    }
+    if (s.conversion == 's' && s.precision) text.resize(utf8PrefixLength(text, *s.precision));
     return pad(s, "", std::move(text), false);
 }
 
