@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Utf8.h"
+#include "platform/core/XmlEscape.h"
 
 // The two on-disk forms of property lists, shared by PropertyListSerialization only.
 // Readers never recurse: nesting is held on an explicit stack bounded by

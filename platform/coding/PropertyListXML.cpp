@@ -408,21 +408,7 @@ class XMLReader {
 
 void appendEscaped(std::string& out, const std::string& text) {
     if (!isValidUTF8(text)) throwUnwritable("\"" + text + "\"", "Text is not valid UTF-8.");
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            default:
-                out.push_back(c);
-        }
-    }
+    appendXmlEscaped(out, text);
 }
 
 std::string formatReal(double value) {
