@@ -540,6 +540,16 @@ class XMLWriter {
                 out_ += "</dict>\n";
                 break;
             }
+            case PropertyListValue::Type::uid: {
+                // XML has no UID type; the platform spells one as this dictionary.
+                const std::uint64_t uid = value.get<PropertyListUID>()->value;
+                if (uid > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+                    throwUnwritable("UID", "The UID is too large for XML.");
+                }
+                writeValue(PropertyListDictionary{{kUIDKey, static_cast<std::int64_t>(uid)}},
+                           depth);
+                break;
+            }
         }
     }
 
