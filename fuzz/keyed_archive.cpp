@@ -16,9 +16,9 @@
 #include "platform/archive/ArchivePropertyList.h"
 #include "platform/archive/NSKeyedArchiver.h"
 #include "platform/archive/NSKeyedUnarchiver.h"
+#include "platform/archive/UnitVolume.h"
 #include "platform/coding/CodingErrors.h"
 #include "platform/core/Error.h"
-#include "platform/i18n/UnitVolume.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <set>
 
 #include "platform/archive/NSKeyedArchiver.h"
+#include "platform/archive/UnitVolume.h"
 #include "platform/core/Error.h"
-#include "platform/i18n/UnitVolume.h"
 
 namespace platform {
 

@@ -11,6 +11,9 @@
 #include <type_traits>
 #include <typeinfo>
 
+#include "platform/core/Data.h"
+#include "platform/core/Date.h"
+
 namespace platform {
 
 class Encoder;
@@ -112,6 +115,10 @@ std::string codingTypeName() {
         return "UInt";
     else if constexpr (std::is_integral_v<U>)
         return codingTypeName<coding_detail::FixedInt<U>>();
+    else if constexpr (std::is_same_v<U, Date>)
+        return "Date";
+    else if constexpr (std::is_same_v<U, Data>)
+        return "Data";
     else if constexpr (requires { U::kCodingTypeName; })
         return std::string(U::kCodingTypeName);
     else if constexpr (coding_detail::IsOptional<U>::value)

@@ -19,6 +19,8 @@
 #include "platform/coding/CodingKey.h"
 #include "platform/coding/DecodingContainers.h"
 #include "platform/coding/EncodingContainers.h"
+#include "platform/core/Data.h"
+#include "platform/core/Date.h"
 
 namespace platform {
 
@@ -49,6 +51,34 @@ struct CodableTraits<
         encoder.singleValueContainer()->encode(value);
     }
     static T decode(Decoder& decoder) { return decoder.singleValueContainer()->decode<T>(); }
+};
+
+// A date: a single Double of seconds since the reference date, unless the coder has a
+// date strategy of its own.
+template <>
+struct CodableTraits<Date> {
+    static void encode(const Date& value, Encoder& encoder) {
+        encoder.singleValueContainer()->encode(value.timeIntervalSinceReferenceDate());
+    }
+    static Date decode(Decoder& decoder) {
+        return Date(decoder.singleValueContainer()->decode<double>());
+    }
+};
+
+// Data: an unkeyed list of UInt8, unless the coder has a form of its own (the JSON coder's
+// base64 text, the property-list coder's native data).
+template <>
+struct CodableTraits<Data> {
+    static void encode(const Data& value, Encoder& encoder) {
+        auto container = encoder.unkeyedContainer();
+        for (std::uint8_t byte : value.bytes()) container->encode(byte);
+    }
+    static Data decode(Decoder& decoder) {
+        auto container = decoder.unkeyedContainer();
+        std::vector<std::uint8_t> bytes;
+        while (!container->isAtEnd()) bytes.push_back(container->decode<std::uint8_t>());
+        return Data(std::move(bytes));
+    }
 };
 
 // A list: an unkeyed container of its elements.

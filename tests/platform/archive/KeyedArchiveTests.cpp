@@ -9,10 +9,10 @@
 #include "platform/archive/ArchivePropertyList.h"
 #include "platform/archive/NSKeyedArchiver.h"
 #include "platform/archive/NSKeyedUnarchiver.h"
+#include "platform/archive/UnitVolume.h"
 #include "platform/coding/CodingErrors.h"
 #include "platform/coding/PropertyList.h"
 #include "platform/core/Error.h"
-#include "platform/i18n/UnitVolume.h"
 
 namespace platform {
 namespace {

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "platform/archive/NSCoding.h"
-#include "platform/i18n/Locale.h"
 
 namespace platform {
 

@@ -1,5 +1,4 @@
-#include "platform/i18n/UnitVolume.h"
-
+#include "platform/archive/UnitVolume.h"
 
 #include "platform/archive/NSKeyedArchiver.h"
 #include "platform/archive/NSKeyedUnarchiver.h"
