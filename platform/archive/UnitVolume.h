@@ -51,7 +51,7 @@ public:
     static constexpr double kLitersPerFluidOunce = 0.0295735;
 
     UnitVolume(std::string symbol, UnitConverterLinear converter)
-        : symbol_(std::move(symbol)), converter_(converter) {}
+        : symbol_(std::move(symbol)), converter_(std::move(converter)) {}
 
     static UnitVolume liters();
     static UnitVolume fluidOunces();

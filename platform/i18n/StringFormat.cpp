@@ -135,7 +135,8 @@ void forEachDirective(std::string_view f, OnText onText, OnDirective onDirective
     }
 }
 
-std::string pad(const Directive& s, std::string prefix, std::string body, bool zeroAllowed) {
+std::string pad(const Directive& s, const std::string& prefix, const std::string& body,
+                bool zeroAllowed) {
     std::size_t length = utf8ScalarCount(prefix) + utf8ScalarCount(body);
     std::size_t width = s.width.value_or(0);
     if (length >= width) return prefix + body;
@@ -163,7 +164,7 @@ std::string renderText(const Directive& s, const FormatArgument::Value& value) {
         text = shortest(std::get<double>(value));
     }
     if (s.conversion == 's' && s.precision) text.resize(utf8PrefixLength(text, *s.precision));
-    return pad(s, "", std::move(text), false);
+    return pad(s, "", text, false);
 }
 
 std::string renderInteger(const Directive& s, const FormatArgument::Value& value) {
@@ -201,7 +202,7 @@ std::string renderInteger(const Directive& s, const FormatArgument::Value& value
     if (s.alternate && magnitude != 0 && (s.conversion == 'x' || s.conversion == 'X')) {
         prefix += s.conversion == 'x' ? "0x" : "0X";
     }
-    return pad(s, std::move(prefix), std::move(digits), !s.precision);
+    return pad(s, prefix, digits, !s.precision);
 }
 
 std::string renderFloat(const Directive& s, const FormatArgument::Value& value,
@@ -263,7 +264,7 @@ std::string renderFloat(const Directive& s, const FormatArgument::Value& value,
             body.replace(dot, 1, decimalSeparator);
         }
     }
-    return pad(s, std::move(prefix), std::move(body), finite);
+    return pad(s, prefix, body, finite);
 }
 
 std::string formatPlain(std::string_view f, std::string_view decimalSeparator,
