@@ -17,7 +17,8 @@ namespace ostrel {
 // class. The bytes stay stored whatever they hold. The legacy class names are registered
 // anew before every read.
 template <class T>
-std::shared_ptr<T> nsCodedObjectForKey(const platform::UserDefaults& defaults, const std::string& key) {
+std::shared_ptr<T> nsCodedObjectForKey(const platform::UserDefaults& defaults,
+                                       const std::string& key) {
     const auto bytes = defaults.data(key);
     if (!bytes) return nullptr;
     registerLegacyArchiveClassNames();

@@ -197,8 +197,7 @@ std::shared_ptr<FastingGoalSchedule> FastingGoalSchedule::decode(platform::Decod
     const Mode mode = container->decode<Mode>(kModeKey);
     const Date startDate = container->decode<Date>(kStartDateKey);
     auto explicitOverride = container->decodeIfPresent<Override>(kExplicitOverrideKey);
-    auto schedule =
-        std::make_shared<FastingGoalSchedule>(mode, target, windowType, startDate);
+    auto schedule = std::make_shared<FastingGoalSchedule>(mode, target, windowType, startDate);
     schedule->mostRecentWindow_ = mostRecent.value_or(nullptr);
     schedule->explicitOverride_ = explicitOverride;
     return schedule;

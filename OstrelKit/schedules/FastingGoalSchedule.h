@@ -83,9 +83,7 @@ class FastingGoalSchedule : public WindowSchedule {
         mostRecentWindow_ = std::move(window);
     }
     const std::optional<Override>& explicitOverride() const { return explicitOverride_; }
-    void setExplicitOverride(std::optional<Override> value) {
-        explicitOverride_ = value;
-    }
+    void setExplicitOverride(std::optional<Override> value) { explicitOverride_ = value; }
     const Mode& mode() const { return mode_; }
     void setMode(Mode mode) { mode_ = mode; }
     platform::Date startDate() const { return startDate_; }

@@ -15,8 +15,9 @@ WeeklyPlanConfig::DayConfig WeeklyPlanConfig::DayConfig::default_() {
 
 WeeklyPlanConfig::DayConfig WeeklyPlanConfig::DayConfig::default_(
     std::optional<Date> firstMealTime) {
-    const Date from =
-        firstMealTime ? *firstMealTime : ApplicationExtension<Date>::with(kDefaultFromHour, kDefaultFromMinute);
+    const Date from = firstMealTime
+                          ? *firstMealTime
+                          : ApplicationExtension<Date>::with(kDefaultFromHour, kDefaultFromMinute);
     return {kDefaultDurationH, from, false};
 }
 

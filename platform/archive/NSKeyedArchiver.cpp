@@ -30,7 +30,8 @@ PropertyListDictionary& NSKeyedArchiver::current() {
 PropertyListUID NSKeyedArchiver::classRecord(const std::vector<std::string>& classNames) {
     if (auto it = classes_.find(classNames.front()); it != classes_.end()) return it->second;
     PropertyListArray classes(classNames.begin(), classNames.end());
-    const PropertyListUID uid = add(PropertyListDictionary{{F::kClassNameKey, classNames.front()}, {F::kClassesKey, classes}});
+    const PropertyListUID uid = add(
+        PropertyListDictionary{{F::kClassNameKey, classNames.front()}, {F::kClassesKey, classes}});
     classes_.emplace(classNames.front(), uid);
     return uid;
 }
@@ -86,9 +87,9 @@ void NSKeyedArchiver::encodeBool(bool value, const std::string& key) { current()
 
 Data NSKeyedArchiver::encodedData() const {
     const PropertyListDictionary archive{{F::kArchiverKey, F::kArchiverName},
-                                    {F::kVersionKey, F::kVersion},
-                                    {F::kTopKey, top_},
-                                    {F::kObjectsKey, objects_}};
+                                         {F::kVersionKey, F::kVersion},
+                                         {F::kTopKey, top_},
+                                         {F::kObjectsKey, objects_}};
     try {
         return archive_plist::writeBinary(archive);
     } catch (const std::exception& error) {

@@ -175,7 +175,8 @@ NSKeyedUnarchiver::NSKeyedUnarchiver(const Data& data) {
     if (!version || !version->get<std::int64_t>() || *version->get<std::int64_t>() != F::kVersion) {
         corrupt("The archive's version is not supported.");
     }
-    if (!top || !top->get<PropertyListDictionary>() || !objects || !objects->get<PropertyListArray>()) {
+    if (!top || !top->get<PropertyListDictionary>() || !objects ||
+        !objects->get<PropertyListArray>()) {
         corrupt("The archive has no top object or no objects.");
     }
     top_ = top->get<PropertyListDictionary>();

@@ -201,8 +201,8 @@ std::optional<double> parseISO8601(std::string_view text) {
     if (pos != text.size()) return std::nullopt;
     const std::int64_t days =
         daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
-    return static_cast<double>(days * 86400 + std::int64_t{hour} * 3600 + std::int64_t{minute} * 60 +
-                               second - offset);
+    return static_cast<double>(days * 86400 + std::int64_t{hour} * 3600 +
+                               std::int64_t{minute} * 60 + second - offset);
 }
 
 std::string lossyUTF8(std::string_view text) {

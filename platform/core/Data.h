@@ -11,7 +11,7 @@ namespace platform {
 
 // An immutable-by-convention byte buffer (the platform's Data).
 class Data {
-public:
+  public:
     Data() = default;
     Data(std::initializer_list<std::uint8_t> bytes) : bytes_(bytes) {}
     explicit Data(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}

@@ -7,7 +7,7 @@ namespace platform {
 
 // A point in time: seconds since 2001-01-01 00:00:00 UTC. Compared exactly, as a double.
 class Date {
-public:
+  public:
     // Seconds between 1970-01-01 and 2001-01-01.
     static constexpr double kTimeIntervalBetween1970AndReferenceDate = 978307200.0;
 

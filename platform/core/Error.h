@@ -17,14 +17,14 @@ enum class TypeKind { classType, enumeration, structure, other };
 // (kind, unqualified name, textual form of the value), which the legible error texts use.
 class Error : public std::exception {
 public:
-    Error() = default;
-    // A copy builds its own text: the copied value may differ once derived state is copied.
-    Error(const Error& other) : std::exception(other) {}
-    Error& operator=(const Error& other) {
-        std::exception::operator=(other);
-        what_ = std::make_unique<WhatText>();
-        return *this;
-    }
+  Error() = default;
+  // A copy builds its own text: the copied value may differ once derived state is copied.
+  Error(const Error& other) : std::exception(other) {}
+  Error& operator=(const Error& other) {
+      std::exception::operator=(other);
+      what_ = std::make_unique<WhatText>();
+      return *this;
+  }
     ~Error() override = default;
 
     virtual std::optional<TypeKind> typeKind() const = 0;
@@ -40,11 +40,11 @@ public:
     const char* what() const noexcept override;
 
 private:
-    struct WhatText {
-        std::once_flag once;
-        std::string text;
-    };
-    std::unique_ptr<WhatText> what_ = std::make_unique<WhatText>();
+  struct WhatText {
+      std::once_flag once;
+      std::string text;
+  };
+  std::unique_ptr<WhatText> what_ = std::make_unique<WhatText>();
 };
 
 // The platform error object: domain, code and a user-info map, which may hold a localized

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/core/Date.h"
-
 #include "platform/i18n/Calendar.h"
 #include "platform/testing/UtcDate.h"
 

@@ -50,10 +50,13 @@ TEST(KeyedArchive, UnitVolumeArchiveHasThePlatformFrame) {
     EXPECT_EQ(objects.at(0), PropertyListValue("$null"));
     const auto root = *dict(frame.at("$top")).at("root").get<PropertyListUID>();
     const auto& unit = dict(objects.at(root.value));
-    EXPECT_EQ(objects.at(unit.at("NS.symbol").get<PropertyListUID>()->value), PropertyListValue("L"));
+    EXPECT_EQ(objects.at(unit.at("NS.symbol").get<PropertyListUID>()->value),
+              PropertyListValue("L"));
     const auto& classRecord = dict(objects.at(unit.at("$class").get<PropertyListUID>()->value));
     EXPECT_EQ(classRecord.at("$classname"), PropertyListValue("NSUnitVolume"));
-    EXPECT_EQ(classRecord.at("$classes"), PropertyListValue(PropertyListArray{"NSUnitVolume", "NSDimension", "NSUnit", "NSObject"}));
+    EXPECT_EQ(
+        classRecord.at("$classes"),
+        PropertyListValue(PropertyListArray{"NSUnitVolume", "NSDimension", "NSUnit", "NSObject"}));
     const auto& converter = dict(objects.at(unit.at("NS.converter").get<PropertyListUID>()->value));
     EXPECT_EQ(converter.at("NS.coefficient"), PropertyListValue(1.0));
 }
@@ -127,7 +130,8 @@ TEST(KeyedArchive, MappedClassNamesDecodeIntoTheirCurrentClass) {
     PropertyListValue archive = archive_plist::readBinary(bytes);
     auto& objects = *(*archive.get<PropertyListDictionary>())["$objects"].get<PropertyListArray>();
     for (auto& object : objects) {
-        if (auto* record = object.get<PropertyListDictionary>(); record && record->count("$classname")) {
+        if (auto* record = object.get<PropertyListDictionary>();
+            record && record->count("$classname")) {
             (*record)["$classname"] = "OldModule.Counter";
         }
     }
@@ -139,11 +143,12 @@ TEST(KeyedArchive, MappedClassNamesDecodeIntoTheirCurrentClass) {
     EXPECT_EQ(mapped->n, 41);
 }
 
-PropertyListValue frameWith(PropertyListArray objects, PropertyListValue root = PropertyListUID{1}) {
+PropertyListValue frameWith(PropertyListArray objects,
+                            PropertyListValue root = PropertyListUID{1}) {
     return PropertyListDictionary{{"$archiver", "NSKeyedArchiver"},
-                             {"$version", std::int64_t{100000}},
-                             {"$top", PropertyListDictionary{{"root", std::move(root)}}},
-                             {"$objects", std::move(objects)}};
+                                  {"$version", std::int64_t{100000}},
+                                  {"$top", PropertyListDictionary{{"root", std::move(root)}}},
+                                  {"$objects", std::move(objects)}};
 }
 
 Data deeplyNested(int depth) {
@@ -170,8 +175,10 @@ Data deeplyNested(int depth) {
 }
 
 TEST(KeyedArchive, MalformedArchivesAreCorruptErrorsNeverCrashes) {
-    const PropertyListValue unitRecord = PropertyListDictionary{{"NS.symbol", PropertyListUID{2}}, {"$class", PropertyListUID{3}}};
-    const PropertyListValue unitClass = PropertyListDictionary{{"$classname", "NSUnitVolume"}, {"$classes", PropertyListArray{"NSUnitVolume"}}};
+    const PropertyListValue unitRecord =
+        PropertyListDictionary{{"NS.symbol", PropertyListUID{2}}, {"$class", PropertyListUID{3}}};
+    const PropertyListValue unitClass = PropertyListDictionary{
+        {"$classname", "NSUnitVolume"}, {"$classes", PropertyListArray{"NSUnitVolume"}}};
     const struct {
         const char* name;
         Data bytes;
@@ -180,25 +187,33 @@ TEST(KeyedArchive, MalformedArchivesAreCorruptErrorsNeverCrashes) {
         {"not a property list", Data::fromString("hello, world, this is not a plist at all")},
         {"truncated", Data::fromString("bplist00")},
         {"a property list that is no archive",
-         PropertyListSerialization::data(PropertyListDictionary{{"a", 1}}, PropertyListFormat::binary)},
+         PropertyListSerialization::data(PropertyListDictionary{{"a", 1}},
+                                         PropertyListFormat::binary)},
         {"another archiver", archive_plist::writeBinary([] {
              PropertyListValue v = frameWith({"$null"});
              (*v.get<PropertyListDictionary>())["$archiver"] = "SomethingElse";
              return v;
          }())},
-        {"root outside the objects", archive_plist::writeBinary(frameWith({"$null"}, PropertyListUID{9}))},
+        {"root outside the objects",
+         archive_plist::writeBinary(frameWith({"$null"}, PropertyListUID{9}))},
         {"root that is no UID", archive_plist::writeBinary(frameWith({"$null"}, std::int64_t{1}))},
-        {"object without a class", archive_plist::writeBinary(frameWith({"$null", PropertyListDictionary{}}))},
+        {"object without a class",
+         archive_plist::writeBinary(frameWith({"$null", PropertyListDictionary{}}))},
         {"class nobody decodes",
-         archive_plist::writeBinary(frameWith({"$null", PropertyListDictionary{{"$class", PropertyListUID{2}}},
-                                               PropertyListDictionary{{"$classname", "Unknown.Thing"}}}))},
+         archive_plist::writeBinary(
+             frameWith({"$null", PropertyListDictionary{{"$class", PropertyListUID{2}}},
+                        PropertyListDictionary{{"$classname", "Unknown.Thing"}}}))},
         {"symbol that is no string",
          archive_plist::writeBinary(frameWith({"$null", unitRecord, std::int64_t{5}, unitClass}))},
-        {"unit without a converter", archive_plist::writeBinary(frameWith({"$null", unitRecord, "L", unitClass}))},
+        {"unit without a converter",
+         archive_plist::writeBinary(frameWith({"$null", unitRecord, "L", unitClass}))},
         {"object that contains itself",
-         archive_plist::writeBinary(frameWith(
-             {"$null", PropertyListDictionary{{"NS.symbol", PropertyListUID{2}}, {"NS.converter", PropertyListUID{1}}, {"$class", PropertyListUID{3}}},
-              "L", unitClass}))},
+         archive_plist::writeBinary(
+             frameWith({"$null",
+                        PropertyListDictionary{{"NS.symbol", PropertyListUID{2}},
+                                               {"NS.converter", PropertyListUID{1}},
+                                               {"$class", PropertyListUID{3}}},
+                        "L", unitClass}))},
         {"nesting past the bound", deeplyNested(archive_plist::kMaximumDepth + 8)},
     };
     for (const auto& c : cases) {
@@ -220,10 +235,17 @@ TEST(KeyedArchive, PropertyListReaderChecksBytes) {
         EXPECT_ANY_THROW(archive_plist::readBinary(Data(good.data(), n))) << n;
     }
     // Values of every kind read back as written, negative and wide numbers included.
-    const PropertyListValue all = PropertyListDictionary{
-        {"b", true}, {"i", std::int64_t{-5}}, {"big", std::int64_t{1} << 40}, {"r", 2.5},
-        {"s", std::string(20, 'x')}, {"u", "\u00E9t\u00E9"}, {"d", Data{1, 2, 3}}, {"t", Date(12.5)},
-        {"uid", PropertyListUID{300}}, {"a", PropertyListArray{false, PropertyListArray{}}}};
+    const PropertyListValue all =
+        PropertyListDictionary{{"b", true},
+                               {"i", std::int64_t{-5}},
+                               {"big", std::int64_t{1} << 40},
+                               {"r", 2.5},
+                               {"s", std::string(20, 'x')},
+                               {"u", "\u00E9t\u00E9"},
+                               {"d", Data{1, 2, 3}},
+                               {"t", Date(12.5)},
+                               {"uid", PropertyListUID{300}},
+                               {"a", PropertyListArray{false, PropertyListArray{}}}};
     EXPECT_EQ(archive_plist::readBinary(archive_plist::writeBinary(all)), all);
     EXPECT_THROW(archive_plist::writeBinary(PropertyListValue(std::string("\xFF"))), EncodingError);
 }
