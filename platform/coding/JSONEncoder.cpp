@@ -94,7 +94,8 @@ void store(Node& node, T value, const PathTail& where) {
         node.scalar.floatNumber = value;
     } else if constexpr (std::is_signed_v<T>) {
         node.kind = Node::Kind::integer;
-        node.scalar.integer = value;
+        // An Int8 is a number here, not a character.
+        node.scalar.integer = value;  // NOLINT(bugprone-signed-char-misuse)
     } else {
         node.kind = Node::Kind::unsignedInteger;
         node.scalar.unsignedInteger = value;

@@ -408,21 +408,7 @@ class XMLReader {
 
 void appendEscaped(std::string& out, const std::string& text) {
     if (!isValidUTF8(text)) throwUnwritable("\"" + text + "\"", "Text is not valid UTF-8.");
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            default:
-                out.push_back(c);
-        }
-    }
+    appendXmlEscaped(out, text);
 }
 
 std::string formatReal(double value) {
@@ -552,6 +538,16 @@ class XMLWriter {
                 }
                 indent(depth);
                 out_ += "</dict>\n";
+                break;
+            }
+            case PropertyListValue::Type::uid: {
+                // XML has no UID type; the platform spells one as this dictionary.
+                const std::uint64_t uid = value.get<PropertyListUID>()->value;
+                if (uid > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+                    throwUnwritable("UID", "The UID is too large for XML.");
+                }
+                writeValue(PropertyListDictionary{{kUIDKey, static_cast<std::int64_t>(uid)}},
+                           depth);
                 break;
             }
         }

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/i18n/UnitVolume.h"
+#include "platform/archive/UnitVolume.h"
 
 namespace platform {
 
