@@ -480,6 +480,54 @@ bool UserDefaults::setIfUnchanged(const std::optional<PropertyListValue>& value,
     return write(bytes, key, &expected);
 }
 
+bool UserDefaults::setValues(
+    const std::vector<std::pair<std::string, std::optional<PropertyListValue>>>& values) {
+    std::vector<std::pair<std::string, std::optional<Data>>> rows;
+    rows.reserve(values.size());
+    for (const auto& [key, value] : values) {
+        std::optional<Data> bytes;
+        if (value) {
+            try {
+                bytes = encodeValue(*value);
+            } catch (const std::exception& error) {
+                logLine("cannot encode the value for " + key + ": " + error.what());
+                return false;
+            }
+        }
+        rows.emplace_back(key, std::move(bytes));
+    }
+    return writeAll(rows);
+}
+
+bool UserDefaults::writeAll(const std::vector<std::pair<std::string, std::optional<Data>>>& rows) {
+    std::lock_guard lock(mutex_);
+    if (!usable_) {
+        logUnusableOnce(path_, "not a database file");
+        return false;
+    }
+    if (int rc = execute(db_, "BEGIN IMMEDIATE"); rc != SQLITE_OK) {
+        logLine("cannot write " + path_.string() + ": " + sqlite3_errstr(rc));
+        return false;
+    }
+    for (const auto& [key, bytes] : rows) {
+        Statement statement(db_, bytes ? kUpsertSql : kDeleteSql);
+        statement.bindText(1, key);
+        if (bytes) statement.bindBlob(2, *bytes);
+        statement.step();
+        if (statement.resultCode() != SQLITE_DONE) {
+            logLine("cannot write " + key + " to " + path_.string() + ": " + sqlite3_errmsg(db_));
+            execute(db_, "ROLLBACK");
+            return false;
+        }
+    }
+    if (int rc = execute(db_, "COMMIT"); rc != SQLITE_OK) {
+        logLine("cannot write " + path_.string() + ": " + sqlite3_errstr(rc));
+        if (!sqlite3_get_autocommit(db_)) execute(db_, "ROLLBACK");
+        return false;
+    }
+    return true;
+}
+
 PropertyListDictionary UserDefaults::dictionaryRepresentation() const {
     PropertyListDictionary result;
     std::lock_guard lock(mutex_);

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/coding/PropertyList.h"
 #include "platform/core/Data.h"
@@ -72,6 +74,10 @@ public:
     // failures of set(), which leave the stored value as it was.
     bool setIfUnchanged(const std::optional<PropertyListValue>& value, const std::string& key,
                         const std::optional<PropertyListValue>& expected);
+    // Stores every value under its key (none removes the key) in one transaction: all of them,
+    // or on a failure none, with the stored values left as they were and the failure written
+    // to standard error. True when written.
+    bool setValues(const std::vector<std::pair<std::string, std::optional<PropertyListValue>>>& values);
     // Every key whose stored bytes parse, with its value.
     PropertyListDictionary dictionaryRepresentation() const;
 
@@ -88,6 +94,7 @@ private:
     std::optional<Data> storedBytes(const std::string& key) const;
     bool write(const std::optional<Data>& bytes, const std::string& key,
                const std::optional<PropertyListValue>* expected = nullptr);
+    bool writeAll(const std::vector<std::pair<std::string, std::optional<Data>>>& rows);
 
     std::filesystem::path path_;
     mutable std::mutex mutex_;

@@ -181,6 +181,34 @@ TEST_F(UserDefaultsTest, NoValueRemovesTheKey) {
     EXPECT_EQ(RawDatabase(defaults->path()).text("SELECT count(*) FROM defaults"), "1");
 }
 
+TEST_F(UserDefaultsTest, SetValuesWritesEveryKeyOrNone) {
+    auto defaults = open();
+    defaults->set(PropertyListValue("old a"), "a");
+    defaults->set(PropertyListValue("old c"), "c");
+    ASSERT_TRUE(defaults->setValues({{"a", PropertyListValue("new a")},
+                                     {"b", PropertyListValue(std::int64_t{2})},
+                                     {"c", std::nullopt}}));
+    EXPECT_EQ(defaults->string("a"), "new a");
+    EXPECT_EQ(defaults->exactInteger("b"), 2);
+    EXPECT_EQ(defaults->object("c"), std::nullopt);
+
+    // The write of the last key fails as a full disk would: the earlier keys of the batch
+    // are not left behind.
+    RawDatabase(defaults->path())
+        .text("CREATE TRIGGER refuse BEFORE INSERT ON defaults WHEN NEW.key = 'z' "
+              "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+    CapturedLog log;
+    EXPECT_FALSE(defaults->setValues({{"a", PropertyListValue("newer a")},
+                                      {"b", std::nullopt},
+                                      {"z", PropertyListValue("z")}}));
+    EXPECT_EQ(defaults->string("a"), "new a");
+    EXPECT_EQ(defaults->exactInteger("b"), 2);
+    EXPECT_EQ(defaults->object("z"), std::nullopt);
+    ASSERT_FALSE(log.lines().empty());
+    EXPECT_NE(log.lines().back().find("cannot write z"), std::string::npos) << log.lines().back();
+    EXPECT_NE(log.lines().back().find("disk is full"), std::string::npos) << log.lines().back();
+}
+
 TEST_F(UserDefaultsTest, KeysAreDataNeverSql) {
     const std::string keys[] = {"'; DROP TABLE defaults; --", std::string("a\0b", 3), "a",
                                 "?1", "ключ", ""};
