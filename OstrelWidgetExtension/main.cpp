@@ -3,11 +3,14 @@
 #include <string>
 
 #include "OstrelKit/foundation/BuildConstants.h"
+#include "OstrelWidgetExtension/AppGroupRecordCheck.h"
 #include "OstrelWidgetExtension/OstrelWidget.h"
 #include "platform/widgetkit/WidgetHost.h"
 
 int main(int argc, char** argv) {
     platform::WidgetHostEnvironment environment;
+    environment.programName = std::string(ostrel::kWidgetProgramName);
     environment.appGroup = std::string(ostrel::kAppGroupIdentifier);
+    environment.checkRecord = ostrel::widget::appGroupRecordProblem;
     return platform::widgetMain<ostrel::widget::OstrelWidget>(argc, argv, environment);
 }
