@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "DataHomeNames.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/testing/ScopedEnvironment.h"
 

@@ -1,8 +1,6 @@
 #include "platform/defaults/UserDefaults.h"
 
-#include <pwd.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -12,6 +10,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/core/DataHome.h"
 #include "platform/core/SystemLog.h"
 #include "platform/defaults/ValueConversion.h"
 
@@ -19,9 +18,6 @@ namespace platform {
 
 namespace {
 
-constexpr const char* kHomeVariable = "OSTREL_HOME";
-constexpr const char* kXdgDataHomeVariable = "XDG_DATA_HOME";
-constexpr const char* kDataFolderName = "ostrel";
 constexpr const char* kPreferencesFolderName = "Preferences";
 constexpr std::string_view kSuiteFileExtension = ".sqlite";
 // SQLite puts its write-ahead log beside the database under this longer suffix.
@@ -51,27 +47,6 @@ void logUnusableOnce(const std::filesystem::path& path, const std::string& reaso
     if (!reported.insert(path.string()).second) return;
     logLine("cannot use " + path.string() + " (" + reason +
             "); its values read as absent, writes are refused, and the file is left untouched");
-}
-
-std::optional<std::string> environment(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr || *value == '\0') return std::nullopt;
-    return std::string(value);
-}
-
-std::filesystem::path dataHome() {
-    if (auto home = environment(kHomeVariable)) return *home;
-    if (auto xdg = environment(kXdgDataHomeVariable); xdg && xdg->front() == '/') {
-        return std::filesystem::path(*xdg) / kDataFolderName;
-    }
-    std::optional<std::string> userHome = environment("HOME");
-    if (!userHome) {
-        if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir) {
-            userHome = entry->pw_dir;
-        }
-    }
-    if (!userHome) return {};
-    return std::filesystem::path(*userHome) / ".local" / "share" / kDataFolderName;
 }
 
 // Escapes everything but [A-Za-z0-9._-] (and a leading dot) as %XX, so a name from outside
@@ -258,7 +233,11 @@ UserDefaults::~UserDefaults() {
 
 void UserDefaults::open() {
     if (path_.empty()) {
-        logUnusableOnce(kStandardSuiteName, "no data folder: neither OSTREL_HOME nor HOME is set");
+        const std::string variable = dataHomeNames().variable;
+        logUnusableOnce(kStandardSuiteName,
+                        variable.empty() ? "no data folder: the program has named none"
+                                         : "no data folder: neither " + variable +
+                                               " nor HOME is set");
         return;
     }
     std::error_code error;

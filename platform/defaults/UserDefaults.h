@@ -18,9 +18,10 @@ struct sqlite3_stmt;
 namespace platform {
 
 // A key-value store of property-list values, shared by every process that opens the same
-// suite. A suite is one SQLite database under $OSTREL_HOME/Preferences; each key is one
-// row, so writers of different keys never lose each other's values, and each write is one
-// transaction, so a crash leaves a key with its old or its new value.
+// suite. A suite is one SQLite database in the Preferences folder of the data folder (see
+// DataHome.h); each key is one row, so writers of different keys never lose each other's
+// values, and each write is one transaction, so a crash leaves a key with its old or its
+// new value.
 //
 // Every read goes to the database: objects over one suite, in this process or another,
 // see each other's writes at once. An object may be used from any thread. An object
@@ -30,14 +31,14 @@ public:
     // The name of the process's own domain, which backs standard() and which suite() refuses.
     static constexpr const char* kStandardSuiteName = "standard";
 
-    // The process's own defaults; the same object on every call while $OSTREL_HOME stays put.
+    // The process's own defaults; the same object on every call while the data folder stays put.
     static std::shared_ptr<UserDefaults> standard();
     // A new object over the suite of that name. Null for an empty name, for the process's
     // own domain, and for a name too long to be a file name. Any other text is escaped
     // into a file name that stays in the Preferences folder. Never throws; a suite that
     // cannot be opened gives an object that is not usable.
     static std::shared_ptr<UserDefaults> suite(const std::string& suiteName);
-    // The database file suite(suiteName) would open now (it follows $OSTREL_HOME), without
+    // The database file suite(suiteName) would open now (it follows the data folder), without
     // opening it; none where suite() gives null.
     static std::optional<std::filesystem::path> pathForSuite(const std::string& suiteName);
 

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/DataHome.h"
 #include "platform/core/SystemLog.h"
 #include "platform/testing/ScopedEnvironment.h"
 
@@ -277,16 +278,31 @@ TEST_F(UserDefaultsTest, StandardIsOneObjectPerDataFolder) {
     EXPECT_EQ(UserDefaults::standard()->integer("key"), 5);
 }
 
-TEST_F(UserDefaultsTest, DataFolderFollowsTheEnvironment) {
+TEST_F(UserDefaultsTest, DataFolderFollowsTheEnvironmentUnderTheNamesHandedDown) {
     testing::ScopedEnvironment env{"UTC", "en_US"};
-    env.set("OSTREL_HOME", std::nullopt);
+    const DataHomeNames names = dataHomeNames();
+    env.set(names.variable, std::nullopt);
     env.set("XDG_DATA_HOME", (home_.path() / "xdg").string());
-    EXPECT_EQ(UserDefaults::suite("s")->path(), home_.path() / "xdg/ostrel/Preferences/s.sqlite");
-    EXPECT_EQ(UserDefaults::pathForSuite("s"), home_.path() / "xdg/ostrel/Preferences/s.sqlite");
+    EXPECT_EQ(UserDefaults::suite("s")->path(),
+              home_.path() / "xdg" / names.folderName / "Preferences/s.sqlite");
+    EXPECT_EQ(UserDefaults::pathForSuite("s"),
+              home_.path() / "xdg" / names.folderName / "Preferences/s.sqlite");
     env.set("XDG_DATA_HOME", std::nullopt);
     env.set("HOME", (home_.path() / "user").string());
     EXPECT_EQ(UserDefaults::suite("s")->path(),
-              home_.path() / "user/.local/share/ostrel/Preferences/s.sqlite");
+              home_.path() / "user/.local/share" / names.folderName / "Preferences/s.sqlite");
+
+    // Other names, another folder; none, no folder at all.
+    env.set("OTHER_APP_HOME", (home_.path() / "other").string());
+    setDataHomeNames({"OTHER_APP_HOME", "other-app"});
+    EXPECT_EQ(UserDefaults::pathForSuite("s"), home_.path() / "other/Preferences/s.sqlite");
+    env.set("OTHER_APP_HOME", std::nullopt);
+    EXPECT_EQ(UserDefaults::pathForSuite("s"),
+              home_.path() / "user/.local/share/other-app/Preferences/s.sqlite");
+    setDataHomeNames({});
+    EXPECT_EQ(dataHome(), std::filesystem::path());
+    EXPECT_FALSE(UserDefaults::suite("s")->isUsable());
+    setDataHomeNames(names);
 }
 
 TEST_F(UserDefaultsTest, AFileThatIsNoDatabaseIsNeverTouched) {
