@@ -387,11 +387,15 @@ TEST_F(WidgetHostTest, ConcurrentAnswersIntoOneFolderEachLandWhole) {
             }
             // A folder swapped out during the read is being removed: only a folder still at
             // the path when the read ends was there throughout, since none ever comes back.
+            // The path is looked at first and the folder read after: a removed folder's
+            // number may already be a new folder's, but a folder that still has its link
+            // kept its number throughout.
             struct stat read {
             }, current{};
+            const bool atPath = stat(output_.c_str(), &current) == 0;
             fstat(fd, &read);
             close(fd);
-            if (stat(output_.c_str(), &current) != 0 || current.st_ino != read.st_ino) continue;
+            if (!atPath || current.st_ino != read.st_ino || read.st_nlink == 0) continue;
             ++seen;
             if (tags.size() > 1 || count < 3) ++mixed;
         }
