@@ -6,11 +6,11 @@
 #include "OstrelKit/foundation/BuildConstants.h"
 #include "OstrelWidgetExtension/AppGroupRecordCheck.h"
 #include "OstrelWidgetExtension/OstrelWidget.h"
-#include "platform/core/DataHome.h"
+#include "platform/core/DataFolder.h"
 #include "platform/widgetkit/WidgetHost.h"
 
 int main(int argc, char** argv) {
-    platform::setDataHomeNames(
+    platform::setDataFolderNames(
         {std::string(ostrel::kDataHomeVariable), std::string(ostrel::kDataFolderName)});
     platform::WidgetHostEnvironment environment;
     environment.programName = std::string(ostrel::kWidgetProgramName);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "DataHomeNames.h"
+#include "DataFolderNames.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/testing/ScopedEnvironment.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "DataHomeNames.h"
+#include "DataFolderNames.h"
 #include "OstrelKit/foundation/SharedDefaults.h"
 #include "OstrelKit/settings/Settings.h"
 #include "OstrelWidgetExtension/Provider.h"

@@ -15,7 +15,7 @@
 #include "OstrelKit/foundation/LocalizedString.h"
 #include "OstrelWidgetExtension/Provider.h"
 #include "platform/coding/JSONDecoder.h"
-#include "platform/core/DataHome.h"
+#include "platform/core/DataFolder.h"
 #include "platform/defaults/UserDefaults.h"
 
 namespace {
@@ -59,9 +59,9 @@ bool decodes(const platform::Data& bytes) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const auto home = std::filesystem::temp_directory_path() / ("ostrel-fuzz-" + std::to_string(::getpid()));
     std::filesystem::create_directories(home);
-    const platform::DataHomeNames names{std::string(ostrel::kDataHomeVariable),
+    const platform::DataFolderNames names{std::string(ostrel::kDataHomeVariable),
                                         std::string(ostrel::kDataFolderName)};
-    platform::setDataHomeNames(names);
+    platform::setDataFolderNames(names);
     ::setenv(names.variable.c_str(), home.c_str(), 1);
     ::setenv("TZ", "America/New_York", 1);
     ::setenv("LC_ALL", "en_US", 1);

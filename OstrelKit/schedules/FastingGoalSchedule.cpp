@@ -129,8 +129,10 @@ std::shared_ptr<Window> FastingGoalSchedule::nextEatingWindow(Date onOrAfter) co
         }
         if (singleFastDay && *singleFastDay < startOfDay(calendar, fastStart)) return nullptr;
         if (!(candidate->startDate() < onOrAfter)) return candidate;
-        // A zero-length fast before a 0-hour window leaves the chain where it was.
-        if (!(fastStart < candidate->latestPossibleEndDate())) return nullptr;
+        // A chain that comes back to where it was (a zero-length fast before a 0-hour
+        // window, or a fast the following-midnight rule holds in place) would never end.
+        // One that moves backwards, from a negative goal, ends before the start above.
+        if (candidate->latestPossibleEndDate() == fastStart) return nullptr;
         previous = std::move(candidate);
     }
     return nullptr;

@@ -94,8 +94,8 @@ class FastingGoalSchedule : public WindowSchedule {
     // fastingGoal(repeating) or fastingGoal(single).
     ScheduleType type() const override;
     // The first window on or after the moment, chaining fasts forward; null in single-fast
-    // mode past its day, when the chain cannot move forward (a zero-length fast followed by a
-    // 0-hour window), or past kMaximumSearchPasses fasts.
+    // mode past its day, when the next fast would start where this one did (a zero-length
+    // fast followed by a 0-hour window), or past kMaximumSearchPasses fasts.
     std::shared_ptr<Window> nextEatingWindow(platform::Date onOrAfter) const override;
     using WindowSchedule::nextEatingWindow;
     // Records the user's edit of the coming window as the override and moves the start

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -63,3 +64,11 @@ class ScheduleType {
 };
 
 }  // namespace ostrel
+
+// Hashes as its raw text does, like the other string-valued options.
+template <>
+struct std::hash<ostrel::ScheduleType::RepeatStrategy> {
+    std::size_t operator()(ostrel::ScheduleType::RepeatStrategy strategy) const noexcept {
+        return std::hash<std::string_view>()(strategy.rawValue());
+    }
+};

@@ -10,7 +10,7 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/core/DataHome.h"
+#include "platform/core/DataFolder.h"
 #include "platform/core/SystemLog.h"
 #include "platform/defaults/ValueConversion.h"
 
@@ -72,7 +72,7 @@ std::string escapedFileStem(std::string_view name) {
 std::optional<std::filesystem::path> suitePath(std::string_view suiteName) {
     std::string stem = escapedFileStem(suiteName);
     if (stem.size() + kLongestCompanionSuffix.size() > kMaximumFileNameLength) return std::nullopt;
-    std::filesystem::path home = dataHome();
+    std::filesystem::path home = dataFolder();
     if (home.empty()) return std::filesystem::path{};
     return home / kPreferencesFolderName / (stem + std::string(kSuiteFileExtension));
 }
@@ -233,7 +233,7 @@ UserDefaults::~UserDefaults() {
 
 void UserDefaults::open() {
     if (path_.empty()) {
-        const std::string variable = dataHomeNames().variable;
+        const std::string variable = dataFolderNames().variable;
         logUnusableOnce(kStandardSuiteName,
                         variable.empty() ? "no data folder: the program has named none"
                                          : "no data folder: neither " + variable +

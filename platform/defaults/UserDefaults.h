@@ -19,7 +19,7 @@ namespace platform {
 
 // A key-value store of property-list values, shared by every process that opens the same
 // suite. A suite is one SQLite database in the Preferences folder of the data folder (see
-// DataHome.h); each key is one row, so writers of different keys never lose each other's
+// DataFolder.h); each key is one row, so writers of different keys never lose each other's
 // values, and each write is one transaction, so a crash leaves a key with its old or its
 // new value.
 //

@@ -1,6 +1,6 @@
 #include "platform/testing/ScopedEnvironment.h"
 
-#include "platform/core/DataHome.h"
+#include "platform/core/DataFolder.h"
 
 #include <stdlib.h>
 
@@ -44,9 +44,9 @@ void ScopedEnvironment::set(const std::string& name, const std::optional<std::st
     applyVariable(name, value);
 }
 
-ScopedDataHome::ScopedDataHome() : variable_(dataHomeNames().variable) {
+ScopedDataHome::ScopedDataHome() : variable_(dataFolderNames().variable) {
     if (variable_.empty())
-        throw std::logic_error("ScopedDataHome: no data folder names were set (setDataHomeNames)");
+        throw std::logic_error("ScopedDataHome: no data folder names were set (setDataFolderNames)");
     std::string pattern = (std::filesystem::temp_directory_path() / "ostrel-test-XXXXXX").string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');

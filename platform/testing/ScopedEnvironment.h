@@ -23,7 +23,7 @@ private:
     std::map<std::string, std::optional<std::string>> saved_;
 };
 
-// A fresh, empty data folder: the variable of the data folder names set (see DataHome.h)
+// A fresh, empty data folder: the variable of the data folder names set (see DataFolder.h)
 // points at it for the scope; removed afterwards. Throws std::logic_error when none are set.
 class ScopedDataHome {
 public:

@@ -110,9 +110,14 @@ std::string pathData(const Path& path) {
             if (sweep < 0) sweep += std::ceil(-sweep / kTwoPi) * kTwoPi;
             sweep = std::min(sweep, kTwoPi);
             double direction = arc->clockwise ? -1 : 1;
-            append(hasCurrent ? 'L' : 'M', pointOn(*arc, arc->startAngle));
+            bool degenerate = sweep <= 0 || arc->radius <= 0;
+            Point start = pointOn(*arc, arc->startAngle);
+            append(hasCurrent ? 'L' : 'M', start);
+            // A lone move draws nothing, where cairo strokes its caps as a dot: a
+            // zero-length segment gets the same caps in a browser.
+            if (degenerate && !hasCurrent) append('L', start);
             hasCurrent = true;
-            if (sweep <= 0 || arc->radius <= 0) continue;
+            if (degenerate) continue;
             int segments = std::max(1, static_cast<int>(std::ceil(sweep / (std::numbers::pi / 2))));
             for (int i = 1; i <= segments; ++i) {
                 double angle = arc->startAngle + direction * sweep * i / segments;

@@ -123,6 +123,38 @@ TEST_F(FastingGoalScheduleTest, SearchEndsWhenTheChainCannotMove) {
     schedule.updateUpcomingEatingWindow(
         std::make_shared<Window>(at(2024, 3, 4, 18), at(2024, 3, 4, 18)));
     EXPECT_FALSE(schedule.nextEatingWindow(at(2024, 3, 5)));
+
+    // A negative goal whose fast the following-midnight rule keeps starting at Tuesday 08:00.
+    auto held = make(at(2024, 3, 1), Mode::repeating(), -20 * kHour);
+    held.updatePreviousEatingWindow(
+        std::make_shared<Window>(at(2024, 3, 4, 12), at(2024, 3, 4, 20)));
+    expectWindow(held.nextEatingWindow(at(2024, 3, 5)), at(2024, 3, 5), 8);
+    EXPECT_FALSE(held.nextEatingWindow(at(2024, 3, 6)));
+}
+
+// A negative goal walks the chain backwards, a day at a time, until a window falls before
+// the start, which answers the moment plus the goal; however the goal got there.
+TEST_F(FastingGoalScheduleTest, NegativeGoalChainsBackToTheStart) {
+    constexpr double goal = -30 * kHour;
+    const Date start = at(2024, 3, 1);
+    FastingGoalSchedule initialised(Mode::repeating(), goal, WindowType::timed(8), start);
+    auto set = make(start);
+    set.setTargetFastingDuration(goal);
+    std::string json = toJSON(make(start));
+    json.replace(json.find("57600"), 5, "-108000");
+    auto decoded = fromJSON<std::shared_ptr<FastingGoalSchedule>>(json);
+
+    const std::pair<const char*, FastingGoalSchedule*> cases[] = {
+        {"initialiser", &initialised}, {"setter", &set}, {"decoding", decoded.get()}};
+    for (const auto& [name, schedule] : cases) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(schedule->targetFastingDuration(), goal);
+        schedule->updatePreviousEatingWindow(
+            std::make_shared<Window>(at(2024, 3, 4, 12), at(2024, 3, 4, 20)));
+        // Sunday 14:00, Saturday 16:00, then Thursday 20:00, before the start.
+        expectWindow(schedule->nextEatingWindow(at(2024, 3, 5)),
+                     at(2024, 3, 5).addingTimeInterval(goal), 8);
+    }
 }
 
 TEST_F(FastingGoalScheduleTest, SearchFromAFarPastStartIsCapped) {

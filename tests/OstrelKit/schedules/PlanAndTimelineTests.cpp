@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <unordered_set>
 
 #include "OstrelKit/schedules/FastingTimeline.h"
 #include "OstrelKit/schedules/Plan.h"
@@ -128,6 +129,11 @@ TEST(ScheduleTypeTest, StrategiesAndRawValues) {
 
     EXPECT_FALSE(Strategy::fromRawValue("Repeating"));
     EXPECT_EQ(Strategy::fromRawValue("repeating"), Strategy::repeating);
+    for (auto [strategy, raw] :
+         {std::pair(Strategy::single, "single"), std::pair(Strategy::repeating, "repeating")}) {
+        EXPECT_EQ(std::hash<Strategy>()(strategy), std::hash<std::string_view>()(raw)) << raw;
+    }
+    EXPECT_EQ((std::unordered_set<Strategy>{Strategy::single, Strategy::single}).size(), 1u);
     EXPECT_EQ(toJSON(Strategy(Strategy::single)), R"("single")");
     EXPECT_EQ(fromJSON<Strategy>(R"("repeating")"), Strategy::repeating);
     try {

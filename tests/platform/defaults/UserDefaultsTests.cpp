@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/core/DataHome.h"
+#include "platform/core/DataFolder.h"
 #include "platform/core/SystemLog.h"
 #include "platform/testing/ScopedEnvironment.h"
 
@@ -280,7 +280,7 @@ TEST_F(UserDefaultsTest, StandardIsOneObjectPerDataFolder) {
 
 TEST_F(UserDefaultsTest, DataFolderFollowsTheEnvironmentUnderTheNamesHandedDown) {
     testing::ScopedEnvironment env{"UTC", "en_US"};
-    const DataHomeNames names = dataHomeNames();
+    const DataFolderNames names = dataFolderNames();
     env.set(names.variable, std::nullopt);
     env.set("XDG_DATA_HOME", (home_.path() / "xdg").string());
     EXPECT_EQ(UserDefaults::suite("s")->path(),
@@ -294,15 +294,15 @@ TEST_F(UserDefaultsTest, DataFolderFollowsTheEnvironmentUnderTheNamesHandedDown)
 
     // Other names, another folder; none, no folder at all.
     env.set("OTHER_APP_HOME", (home_.path() / "other").string());
-    setDataHomeNames({"OTHER_APP_HOME", "other-app"});
+    setDataFolderNames({"OTHER_APP_HOME", "other-app"});
     EXPECT_EQ(UserDefaults::pathForSuite("s"), home_.path() / "other/Preferences/s.sqlite");
     env.set("OTHER_APP_HOME", std::nullopt);
     EXPECT_EQ(UserDefaults::pathForSuite("s"),
               home_.path() / "user/.local/share/other-app/Preferences/s.sqlite");
-    setDataHomeNames({});
-    EXPECT_EQ(dataHome(), std::filesystem::path());
+    setDataFolderNames({});
+    EXPECT_EQ(dataFolder(), std::filesystem::path());
     EXPECT_FALSE(UserDefaults::suite("s")->isUsable());
-    setDataHomeNames(names);
+    setDataFolderNames(names);
 }
 
 TEST_F(UserDefaultsTest, AFileThatIsNoDatabaseIsNeverTouched) {

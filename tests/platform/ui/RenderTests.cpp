@@ -165,7 +165,9 @@ TEST(SvgWriterTest, ArcsBecomeSvgArcsTurningTheSameWayAsCairo) {
         {"end before start wraps round",
          {{0, 0}, 1, 0.5 * pi, 0, false},
          "M0 1 A1 1 0 0 1 -1 0 A1 1 0 0 1 0 -1 A1 1 0 0 1 1 0"},
-        {"no sweep", {{50, 50}, 10, pi, pi, false}, "M40 50"},
+        {"no sweep is a zero-length segment", {{50, 50}, 10, pi, pi, false}, "M40 50 L40 50"},
+        {"a full turn backwards is no sweep", {{50, 50}, 10, pi, -pi, false}, "M40 50 L40 50"},
+        {"no radius sits on the centre", {{50, 50}, 0, pi, 1.5 * pi, false}, "M50 50 L50 50"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,6 +176,56 @@ TEST(SvgWriterTest, ArcsBecomeSvgArcsTurningTheSameWayAsCairo) {
         DisplayList list{{100, 100}, std::nullopt, {StrokeItem{path, RGBA{}, StrokeStyle{}}}};
         std::string svg = writeSVG(list);
         EXPECT_NE(svg.find(std::string("d=\"") + c.expected + "\""), std::string::npos) << svg;
+    }
+}
+
+// Cairo strokes the round caps of an arc without sweep as a dot; a browser must see the
+// same dot in the SVG, drawn here by librsvg, while a joined arc keeps only its line.
+TEST_F(RenderTest, ArcWithoutSweepIsTheSameDotInPngAndSvg) {
+    constexpr double pi = std::numbers::pi;
+    Path dot;
+    dot.addArc({20, 20}, 10, pi, pi, false);
+    Path joined;
+    joined.move({30, 5});
+    joined.addArc({40, 30}, 10, pi, pi, false);
+    StrokeStyle round(8, LineCap::round);
+    DisplayList list{
+        {40, 40},
+        std::nullopt,
+        {StrokeItem{dot, RGBA{0, 0, 1, 1}, round}, StrokeItem{joined, RGBA{0, 0, 1, 1}, round}}};
+    RenderOptions options{1, RGBA{1, 1, 1, 1}};
+    auto png = renderPNG(list, options);
+    ASSERT_TRUE(png);
+    Decoded fromCairo;
+    decode(*png, fromCairo);
+
+    std::string svg = writeSVG(list);
+    EXPECT_NE(svg.find("d=\"M30 5 L30 30\""), std::string::npos) << svg;
+    GError* error = nullptr;
+    RsvgHandle* handle =
+        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error);
+    ASSERT_NE(handle, nullptr) << (error ? error->message : "");
+    Decoded fromSvg;
+    fromSvg.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40, 40);
+    cairo_t* cr = cairo_create(fromSvg.surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    RsvgRectangle viewport{0, 0, 40, 40};
+    EXPECT_TRUE(rsvg_handle_render_document(handle, cr, &viewport, &error))
+        << (error ? error->message : "");
+    cairo_destroy(cr);
+    g_object_unref(handle);
+    cairo_surface_flush(fromSvg.surface);
+
+    const std::array<int, 4> blue{255, 0, 0, 255}, white{255, 255, 255, 255};
+    for (const Decoded* image : {&fromCairo, &fromSvg}) {
+        SCOPED_TRACE(image == &fromCairo ? "png" : "svg");
+        EXPECT_EQ(image->argb(10, 20), blue);  // the dot's middle
+        EXPECT_EQ(image->argb(11, 21), blue);  // inside its round cap of radius 4
+        EXPECT_EQ(image->argb(10, 26), white);
+        EXPECT_EQ(image->argb(20, 20), white);
+        EXPECT_EQ(image->argb(30, 15), blue);  // the joining line
+        EXPECT_EQ(image->argb(30, 36), white);
     }
 }
 

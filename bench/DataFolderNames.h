@@ -4,12 +4,12 @@
 #include <string>
 
 #include "OstrelKit/foundation/BuildConstants.h"
-#include "platform/core/DataHome.h"
+#include "platform/core/DataFolder.h"
 
 namespace bench_support {
 
-[[maybe_unused]] inline const bool kDataHomeNamed =
-    (platform::setDataHomeNames(
+[[maybe_unused]] inline const bool kDataFolderNamed =
+    (platform::setDataFolderNames(
          {std::string(ostrel::kDataHomeVariable), std::string(ostrel::kDataFolderName)}),
      true);
 

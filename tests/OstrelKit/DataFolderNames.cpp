@@ -2,12 +2,12 @@
 #include <string>
 
 #include "OstrelKit/foundation/BuildConstants.h"
-#include "platform/core/DataHome.h"
+#include "platform/core/DataFolder.h"
 
 namespace {
 
 [[maybe_unused]] const bool kNamed =
-    (platform::setDataHomeNames(
+    (platform::setDataFolderNames(
          {std::string(ostrel::kDataHomeVariable), std::string(ostrel::kDataFolderName)}),
      true);
 

@@ -1,0 +1,56 @@
+#include "platform/files/UbiquityStore.h"
+
+#include <mutex>
+
+#include "platform/files/FileManager.h"
+
+namespace platform {
+
+namespace {
+
+std::mutex& storeMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::shared_ptr<UbiquityStore>& installedStore() {
+    static std::shared_ptr<UbiquityStore> store;
+    return store;
+}
+
+}  // namespace
+
+std::shared_ptr<UbiquityStore> UbiquityStore::current() {
+    std::lock_guard lock(storeMutex());
+    if (!installedStore()) installedStore() = std::make_shared<FolderUbiquityStore>();
+    return installedStore();
+}
+
+std::shared_ptr<UbiquityStore> UbiquityStore::setCurrent(std::shared_ptr<UbiquityStore> store) {
+    std::lock_guard lock(storeMutex());
+    auto previous = std::move(installedStore());
+    installedStore() = std::move(store);
+    return previous;
+}
+
+std::vector<NSMetadataItem> FolderUbiquityStore::itemsNamed(const std::string& fileName) {
+    const FileManager& files = FileManager::defaultManager();
+    if (!FileManager::isBareFileName(fileName)) return {};
+    const auto container = files.urlForUbiquityContainerIdentifier(std::nullopt);
+    if (!container) return {};
+    const URL url = container->appendingPathComponent(fileName);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(url.path(), error)) return {};
+    return {NSMetadataItem({{NSMetadataItemFSNameKey, fileName},
+                            {NSMetadataItemURLKey, url},
+                            {NSMetadataUbiquitousItemDownloadingStatusKey,
+                             std::string(NSMetadataUbiquitousItemDownloadingStatusCurrent)}})};
+}
+
+void FolderUbiquityStore::startDownloading(const URL& url) {
+    if (!FileManager::defaultManager().fileExists(url.path())) {
+        throw FileError(FileError::kNoSuchFile, url.path(), "no such file in the container");
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include "OstrelKit/foundation/DateHelpers.h"
+#include "OstrelKit/manager/WindowManagerTestSupport.h"
+
+namespace ostrel {
+namespace {
+
+using namespace manager_testing;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+void setPlanSettings(Date date) {
+    Setting::activeFastingPlan().update(FastingPlan::leangainsDiet);
+    Setting::activeFastingPlanStartDate().update(date);
+    Setting::lastSkipDayDate().update(date);
+}
+
+void expectPlanSettingsRemoved() {
+    const auto& store = *Setting::keyValueStore();
+    EXPECT_EQ(store.object("OLOstrelactiveFastingPlan"), std::nullopt);
+    EXPECT_EQ(store.object("OLOstrelActiveFastingPlanStartDate"), std::nullopt);
+    EXPECT_EQ(store.object("OLOstrelLastSkipDayDate"), std::nullopt);
+}
+
+TEST_F(WindowManagerTest, RemovingAbsentScheduleOnlyClearsThePlanSettings) {
+    setPlanSettings(clock_.now());
+    auto manager = makeManager();
+    manager->setWindowSchedule(nullptr, clock_.now(), true);
+    expectPlanSettingsRemoved();
+    EXPECT_THAT(log_.events, IsEmpty());
+}
+
+TEST_F(WindowManagerTest, ConflictFreeStepPassesOverDaysWithHistory) {
+    struct Case {
+        const char* zone;
+        int year, month, firstDay;  // history 08:00-10:00 on this day and the next two
+        const char* installed;      // the daily 12:00 window of the fourth day
+    };
+    const Case cases[] = {
+        {"America/New_York", 2024, 3, 9, "2024-03-12T16:00:00Z"},  // springs forward on the 10th
+        {"America/New_York", 2024, 11, 2, "2024-11-05T17:00:00Z"},
+        {"Europe/Berlin", 2024, 3, 30, "2024-04-02T10:00:00Z"},
+        {"Europe/Berlin", 2024, 10, 26, "2024-10-29T11:00:00Z"},
+    };
+    for (const auto& c : cases) {
+        platform::testing::ScopedEnvironment env{c.zone, "en_US"};
+        auto manager = makeManager();
+        std::vector<std::shared_ptr<Window>> history;
+        for (int i = 0; i < 3; ++i) {
+            const Date start = addingDays(local(c.year, c.month, c.firstDay, 8), i);
+            history.push_back(window(start, start.addingTimeInterval(7200)));
+        }
+        WindowManagerTestPeer::setPreviousWindows(*manager, history);
+        WindowManagerTestPeer::setSchedule(*manager, daily(12, 0, 8));
+        log_.events.clear();
+
+        manager->updateCurrentWindowToNextConflictFreeWindowInSchedule(
+            local(c.year, c.month, c.firstDay, 6));
+        EXPECT_THAT(
+            log_.events,
+            ElementsAre("log Current window updated to next conflict-free window in schedule.",
+                        std::string("current ") + c.installed,
+                        std::string("update eatingWindowSchedule ") + c.installed))
+            << c.zone;
+        log_.events.clear();
+    }
+}
+
+TEST_F(WindowManagerTest, InstallingAScheduleWhoseWindowHasBegunRemovesItAgain) {
+    setPlanSettings(clock_.now());
+    auto manager = makeManager();
+    const auto schedule =
+        std::make_shared<SingleWindowSchedule>(timed(clock_.now().addingTimeInterval(-60), 4));
+    const Date r = utc(2024, 6, 1, 12, 5);  // later than now, so the two reports differ
+    manager->setWindowSchedule(schedule, r, true);
+
+    EXPECT_EQ(manager->schedule(), nullptr);
+    EXPECT_EQ(manager->currentWindow(), nullptr);
+    expectPlanSettingsRemoved();
+    EXPECT_THAT(
+        log_.events,
+        ElementsAre("log Setting window schedule to Optional(" + schedule->description() + ")",
+                    "schedule set",
+                    "log Current window updated to next conflict-free window in schedule.",
+                    "log Setting window schedule to nil", "schedule nil",
+                    "update eatingWindowSchedule " + iso(clock_.now()),
+                    "update eatingWindowSchedule " + iso(r)));
+}
+
+TEST_F(WindowManagerTest, NewSchedulesAreActivatedBeforeTheyAreInstalled) {
+    for (const bool isNew : {true, false}) {
+        auto manager = makeManager();
+        auto schedule = std::make_shared<StuckSchedule>(timed(utc(2024, 6, 2, 16), 8));
+        std::optional<Date> activeWhenInstalled;
+        manager->windowScheduleUpdateHandler = [&](const std::shared_ptr<WindowSchedule>&) {
+            activeWhenInstalled = schedule->activeFrom;
+        };
+        manager->setWindowSchedule(schedule, clock_.now(), isNew);
+        EXPECT_EQ(activeWhenInstalled, isNew ? std::optional(clock_.now()) : std::nullopt);
+        EXPECT_EQ(manager->schedule(), schedule);
+        ASSERT_NE(manager->currentWindow(), nullptr);
+        EXPECT_EQ(manager->currentWindow()->startDate(), utc(2024, 6, 2, 16));
+    }
+}
+
+TEST_F(WindowManagerTest, ScheduleThatOnlyOffersHistoryDaysCountsAsExhausted) {
+    CapturedSystemLog systemLog;
+    auto manager = makeManager();
+    WindowManagerTestPeer::setPreviousWindows(*manager,
+                                              {window(utc(2024, 6, 1, 12), utc(2024, 6, 1, 13))});
+    auto stuck = std::make_shared<StuckSchedule>(timed(utc(2024, 6, 1, 18), 2));
+    WindowManagerTestPeer::setSchedule(*manager, stuck);
+    log_.events.clear();
+
+    const Date r = clock_.now();
+    manager->updateCurrentWindowToNextConflictFreeWindowInSchedule(r);
+    EXPECT_EQ(manager->schedule(), nullptr);
+    EXPECT_LE(stuck->asked, 12);
+    EXPECT_TRUE(
+        systemLog.contains("\U0001F6D1 [CRITICAL ISSUE] The schedule kept offering windows"));
+    EXPECT_THAT(log_.events,
+                ElementsAre("log Current window updated to next conflict-free window in schedule.",
+                            "log Setting window schedule to nil", "schedule nil",
+                            "update eatingWindowSchedule " + iso(clock_.now()),
+                            "update eatingWindowSchedule " + iso(r)));
+}
+
+}  // namespace
+}  // namespace ostrel
