@@ -18,6 +18,9 @@
 
 namespace ostrel {
 
+class WindowManagerAction;
+class WindowManagerStatus;
+
 // The owner of the user's eating-window state: the current (upcoming or open) window, the
 // schedule that supplies windows, and the history of finished windows, oldest first. It
 // keeps at most one window per day and reports every completed change to its handlers.
@@ -61,6 +64,10 @@ class WindowManager {
         Kind kind_;
         std::optional<platform::Date> date_;
     };
+
+    // Defined in WindowManagerAction.h and WindowManagerStatus.h.
+    using Action = WindowManagerAction;
+    using Status = WindowManagerStatus;
 
     using UpdateHandler = std::function<void(const Domain&, platform::Date)>;
     using CurrentWindowUpdateHandler = std::function<void(const std::shared_ptr<Window>&)>;
@@ -150,6 +157,13 @@ class WindowManager {
     // date when anything changed. Does nothing in manual plan control with a ready-made or
     // no plan.
     void revalidateEatingWindowSchedule(platform::Date upTo);
+
+    // ---- Status
+
+    // Eating or fasting at the date, after revalidating up to it (which may archive
+    // windows and report the change); none when neither the windows nor the active plan's
+    // dates tell. Defined in WindowManagerStatus.cpp.
+    std::optional<Status> currentStatus(platform::Date referenceDate);
 
     // ---- Schedule installation
 
