@@ -328,6 +328,12 @@ class WindowManager {
     // for the newest history window, tells the schedule and recalculates.
     void eatingWindowUpdated(const std::shared_ptr<Window>& window, platform::Date referenceDate);
 
+    // Runs a deep-link or notification action at the current time: opening needs no open
+    // window, closing and discarding need one, editing does nothing. Throws
+    // Action::Error (windowAlreadyOpen, windowNotOpen) before changing anything. Returns the
+    // archiving outcome of a close (or of an ended window an open replaces); none otherwise.
+    std::optional<ImportResult> perform(const Action& action);
+
   private:
     friend class WindowManagerTestPeer;
 
