@@ -24,13 +24,13 @@ std::string WindowManager::ImportResult::description() const {
 
 WindowManager::ImportResult WindowManager::canImportWindow(
     const std::shared_ptr<Window>& window, const std::shared_ptr<Window>& replacedWindow) const {
-    std::vector<std::shared_ptr<Window>> candidates;
+    // Without a replaced window the history itself is searched: no copy of a long list.
+    std::vector<std::shared_ptr<Window>> others;
     if (replacedWindow) {
         for (const auto& candidate : allWindows())
-            if (!equalWindows(candidate, replacedWindow)) candidates.push_back(candidate);
-    } else {
-        candidates = previousWindows_;
+            if (!equalWindows(candidate, replacedWindow)) others.push_back(candidate);
     }
+    const auto& candidates = replacedWindow ? others : previousWindows_;
 
     const Date start = window->startDate();
     if (auto sameDay = windowWithSameDateAs(start, candidates))
@@ -58,14 +58,19 @@ WindowManager::ImportResult WindowManager::addWindow(const std::shared_ptr<Windo
     if (!result.isSuccess()) return result;
     log(kAddedHistoricalWindowMessage + window->description());
 
-    auto windows = previousWindows_;
-    windows.push_back(window);
-    setPreviousWindows(windows);
-    std::stable_sort(windows.begin(), windows.end(),
-                     [](const std::shared_ptr<Window>& lhs, const std::shared_ptr<Window>& rhs) {
-                         return lhs->startDate() < rhs->startDate();
-                     });
-    setPreviousWindows(std::move(windows));
+    // Growing the history never logs the call stack, so the list is changed in place: on a
+    // sorted history, inserting after every window that starts no later is what appending
+    // and a stable sort give.
+    const auto byStart = [](const std::shared_ptr<Window>& lhs,
+                            const std::shared_ptr<Window>& rhs) {
+        return lhs->startDate() < rhs->startDate();
+    };
+    if (std::is_sorted(previousWindows_.begin(), previousWindows_.end(), byStart)) {
+        insertIntoHistory(window);
+    } else {
+        previousWindows_.push_back(window);
+        std::stable_sort(previousWindows_.begin(), previousWindows_.end(), byStart);
+    }
 
     if (!partOfBatchUpdate) {
         report(Domain::historicalData(window->startDate()), now());
@@ -77,17 +82,18 @@ WindowManager::ImportResult WindowManager::addWindow(const std::shared_ptr<Windo
     return result;
 }
 
-void WindowManager::deleteWindow(const std::shared_ptr<Window>& window, bool partOfBatchUpdate,
+void WindowManager::deleteWindow(const std::shared_ptr<Window>& argument, bool partOfBatchUpdate,
                                  Date referenceDate) {
+    // Held apart: the argument may be a reference into the history it leaves.
+    const std::shared_ptr<Window> window = argument;
     if (!window) return;
     const auto found = std::find_if(
         previousWindows_.begin(), previousWindows_.end(),
         [&](const std::shared_ptr<Window>& candidate) { return equalWindows(candidate, window); });
     if (found == previousWindows_.end()) return;
 
-    auto windows = previousWindows_;
-    windows.erase(windows.begin() + (found - previousWindows_.begin()));
-    setPreviousWindows(std::move(windows));
+    // One window less never logs the call stack either.
+    previousWindows_.erase(found);
     if (auto delegate = notesDelegate()) delegate->windowDeleted(window);
     log(kDeletedHistoricalWindowMessage + window->description());
     if (partOfBatchUpdate) return;

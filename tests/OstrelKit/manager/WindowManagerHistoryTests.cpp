@@ -173,6 +173,17 @@ TEST_F(WindowManagerHistoryTest, DeleteInAndOutOfBatch) {
     EXPECT_EQ(schedule->previousWindowsTold.back(), nullptr);
 }
 
+TEST_F(WindowManagerHistoryTest, DeletingByAReferenceIntoTheHistoryTellsOfThatWindow) {
+    auto manager = makeManager();
+    fill(*manager);
+    const auto delegate = std::make_shared<RecordingNotesDelegate>();
+    manager->setNotesDelegate(delegate);
+    manager->deleteWindow(manager->previousWindows()[0], false, clock_.now());
+    ASSERT_EQ(delegate->deleted.size(), 1u);
+    EXPECT_EQ(delegate->deleted[0], named_["A"]);
+    EXPECT_EQ(log_.events[0], "log Deleted historical window: " + named_["A"]->description());
+}
+
 TEST_F(WindowManagerHistoryTest, ReopenOnlyBeforeTheWindowEnds) {
     struct Case {
         const char* what;
