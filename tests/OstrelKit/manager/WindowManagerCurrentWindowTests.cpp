@@ -74,9 +74,17 @@ TEST_F(WindowManagerCurrentWindowTest, CloseTheLastWindowOfASingleScheduleRemove
 
 TEST_F(WindowManagerCurrentWindowTest, CloseWithADailyScheduleInstallsTomorrowsWindow) {
     const auto schedule = daily(12, 0, 8);
-    auto manager = managerWith(schedule, timed(local(2024, 6, 1, 6), 8));
+    const auto open = timed(local(2024, 6, 1, 6), 8);
+    auto manager = managerWith(schedule, open);
     const Date r = local(2024, 6, 1, 9);
+    const std::string description = open->description();
     manager->closeCurrentEatingWindowNow(r);
+    const std::string next = iso(local(2024, 6, 2, 12));
+    EXPECT_THAT(log_.events,
+                ElementsAre("log Current window (" + description + ") closed now.",
+                            "log Added historical eating window: " + description, "current nil",
+                            "log Current window updated to next conflict-free window in schedule.",
+                            "current " + next, "update eatingWindowSchedule " + next));
     ASSERT_NE(manager->currentWindow(), nullptr);
     EXPECT_EQ(manager->currentWindow()->startDate(), local(2024, 6, 2, 12));
     EXPECT_EQ(manager->previousWindows().size(), 1u);
