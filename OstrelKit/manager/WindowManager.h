@@ -14,7 +14,14 @@
 #include "OstrelKit/schedules/Window.h"
 #include "OstrelKit/schedules/WindowSchedule.h"
 #include "OstrelKit/schedules/WindowType.h"
+#include "platform/coding/Coding.h"
+#include "platform/core/Data.h"
 #include "platform/core/Date.h"
+
+namespace platform {
+class NSCoder;  // the keyed-archive reader's coder
+class UserDefaults;
+}  // namespace platform
 
 namespace ostrel {
 
@@ -23,7 +30,7 @@ namespace ostrel {
 // keeps at most one window per day and reports every completed change to its handlers.
 // A shared object (hold it by std::shared_ptr). No lock: one thread at a time, and every
 // handler runs synchronously on that thread before the operation returns.
-class WindowManager {
+class WindowManager : public std::enable_shared_from_this<WindowManager> {
   public:
     // What a reported change concerned.
     class Domain {
@@ -78,14 +85,62 @@ class WindowManager {
     static constexpr double kMinimumFastDuration = 14400;
     static constexpr const char* kDescription = "Deprecated";
 
+    static constexpr const char* kCodingTypeName = "WindowManager";
+    static constexpr const char* kCurrentWindowKey = "currentWindow";
+    static constexpr const char* kScheduleKey = "schedule";
+    static constexpr const char* kPreviousWindowsKey = "previousWindows";
+    static constexpr const char* kDateCreatedKey = "dateCreated";
+    // Read only from old keyed archives: the upcoming window of a daily plan.
+    static constexpr const char* kNextWindowKey = "nextWindow";
+    static constexpr const char* kArchivingUnsupportedMessage =
+        "Encoding using NSCoding is no longer supported. Use Codable instead.";
+
     // A new, empty state created at the date; no observer or handler runs.
     explicit WindowManager(platform::Date referenceDate);
+    // The history is the windows sorted by start (stable); created at the start of the first
+    // window as given, or now for none. No current window or schedule; no observer runs.
+    explicit WindowManager(std::vector<std::shared_ptr<Window>> sortedWindows);
     WindowManager() = delete;
     WindowManager(const WindowManager&) = delete;
     WindowManager& operator=(const WindowManager&) = delete;
 
     // A new JSON coder on every call, with ISO 8601 dates and nothing else set.
     static AnyEncoder encoder();
+    static AnyEncoder preferredEncoder() { return encoder(); }
+    static AnyDecoder preferredDecoder();
+
+    // ---- Stored form
+
+    // Keyed: "dateCreated" always; "currentWindow", "schedule" (with its class beside it) and
+    // "previousWindows" only when they hold something. Dates follow the coder's strategy.
+    void encode(platform::Encoder& encoder) const;
+    // Every key optional: no "dateCreated" gives the distant past. A wrong kind of value
+    // under "dateCreated", "currentWindow" or "previousWindows" throws; anything under
+    // "schedule" that no schedule kind reads leaves the schedule out (see
+    // scheduleWasUnreadable). History kept in stored order; no observer or handler runs.
+    static std::shared_ptr<WindowManager> decode(platform::Decoder& decoder);
+    // The manager's JSON with ISO 8601 dates; throws the encoder's errors.
+    platform::Data data() const;
+    // Null for no data, else the manager decoded with ISO 8601 dates; throws DecodingError.
+    static std::shared_ptr<WindowManager> from(const std::optional<platform::Data>& data);
+    // True when this manager was read from a stored form whose schedule slot held a value
+    // that no schedule kind reads: saving it would drop that schedule for good.
+    bool scheduleWasUnreadable() const { return scheduleWasUnreadable_; }
+    // A new manager created now, then given (through its observers) this current window,
+    // schedule, creation date and a history of only the last window. Shares the objects.
+    std::shared_ptr<WindowManager> minifiedCopy() const;
+
+    // ---- Old keyed archives (read only)
+
+    // Reads an archived manager; fields of the wrong kind fall back, never fail. Registered
+    // with the unarchiver by registerLegacyArchiveClassNames().
+    static std::shared_ptr<WindowManager> decodeLegacyArchive(platform::NSCoder& coder);
+    // Keyed archiving is no longer written: ends the process.
+    [[noreturn]] void encodeWithCoder(platform::NSCoder& coder) const;
+    // The manager archived under the key; null when it holds no data, the data is no
+    // keyed archive, or its root is no manager.
+    static std::shared_ptr<WindowManager> unarchiveWindowManager(const std::string& forKey,
+                                                                 const platform::UserDefaults& in);
 
     // The process-wide manager, made by the loader on first use (once, also when threads
     // race to it). Until the manager's storage exists the loader makes an empty manager.
@@ -232,6 +287,7 @@ class WindowManager {
     platform::Date firstFreeDay(platform::Date candidate, platform::Date atTheEarliest) const;
 
     std::weak_ptr<NotesDelegate> notesDelegate_;
+    bool scheduleWasUnreadable_ = false;
     std::shared_ptr<Window> currentWindow_;
     std::shared_ptr<WindowSchedule> schedule_;
     std::vector<std::shared_ptr<Window>> previousWindows_;
