@@ -142,11 +142,68 @@ class WindowManager : public std::enable_shared_from_this<WindowManager> {
     static std::shared_ptr<WindowManager> unarchiveWindowManager(const std::string& forKey,
                                                                  const platform::UserDefaults& in);
 
-    // The process-wide manager, made by the loader on first use (once, also when threads
-    // race to it). Until the manager's storage exists the loader makes an empty manager.
+    // ---- The shared manager and its storage in the app group
+
+    static constexpr const char* kWindowManagerKey = "OLWindowManagerKey";
+    static constexpr const char* kLastModificationDateKey =
+        "OLWindowManagerLastModificationDateKey";
+    // Stored bytes that no form reads are copied here (then under ".2", ".3"... for other
+    // bytes) before anything may save over them.
+    static constexpr const char* kUnreadableBackupKey = "OLWindowManagerUnreadableBackupKey";
+    static constexpr int kUnreadableBackupSlots = 16;
+
+    // The stored forms, newest first: the order of trying them.
+    enum class DecodingStrategy { codable_4_0, nsCoding_3_0, nsCoding_1_0 };
+    static constexpr DecodingStrategy kAllDecodingStrategies[] = {DecodingStrategy::codable_4_0,
+                                                                  DecodingStrategy::nsCoding_3_0,
+                                                                  DecodingStrategy::nsCoding_1_0};
+
+    // The process-wide manager, loaded on first use (once, also when threads race to it)
+    // with the save handler. Loaded from the oldest form, it plans notifications once it is
+    // shared, outside the one-time initialisation.
     static std::shared_ptr<WindowManager> shared();
-    // Replaces the shared manager (tests); null makes the next shared() load again.
+    // Replaces the shared manager (tests); null makes the next shared() load again, and
+    // forgets what this process knew of the stored bytes.
     static void setShared(std::shared_ptr<WindowManager> manager);
+    // A new manager loaded without the save handler and revalidated up to now, on every
+    // call. It writes nothing: no save, no setting, no re-plan, no backup.
+    static std::shared_ptr<WindowManager> sharedReadOnly();
+    // Makes sure shared() exists, then replaces it by a fresh load.
+    static void reloadSharedWindowManager();
+    // The manager stored in one form; null when that form is absent or unreadable. Plans
+    // nothing (the callers that share it do, after sharing it).
+    static std::shared_ptr<WindowManager> decodeWindowManager(DecodingStrategy strategy);
+    // The first stored form that reads, else an empty manager created now; not revalidated.
+    // Writable (readOnly false): installs the save handler, and when stored bytes exist that
+    // no form reads (or whose schedule no kind reads) copies them to the backup key and
+    // logs a critical issue; until that copy exists no save writes over them. The three
+    // log handlers are installed either way. Plans nothing.
+    static std::shared_ptr<WindowManager> loadSharedWindowManager(bool readOnly);
+    // The save handler: saves, re-plans (every domain but forceCurrentWindowUpdate) and
+    // calls the remote-update hook (forceCurrentWindowUpdate and the two synchronised ones).
+    static void sharedWindowManagerDidUpdate(const Domain& domain, platform::Date date);
+    // Stores shared() as JSON and the time of the save. Only over the bytes this process
+    // loaded or last saved: when another process saved since, nothing is written, the
+    // shared manager is reloaded (so it holds the other's change) and the remote-update hook
+    // is told. False when nothing was written (that, an encoding or write failure, or
+    // unreadable stored bytes not yet backed up); the stored bytes are then unchanged.
+    static bool saveSharedWindowManager();
+    // The remote-update hook; none at first. Any thread.
+    static void setSharedWindowManagerUpdatedByRemoteSource(std::function<void()> hook);
+    static std::function<void()> sharedWindowManagerUpdatedByRemoteSource();
+    // Synchronisation with a server is not offered: both do nothing.
+    static void uploadSharedWindowManagerSnapshotToServer(bool force);
+    static void downloadLatestSnapshot(const std::function<void()>& conflictResolver);
+
+    // ---- Re-planning the local notifications
+
+    // What re-planning does for a manager and a reference date; none plans nothing.
+    using LocalNotificationScheduler = std::function<void(WindowManager&, platform::Date)>;
+    static void setLocalNotificationScheduler(LocalNotificationScheduler scheduler);
+    // Removes and plans afresh every local notification through the scheduler. A call made
+    // while a re-plan runs on this thread (planning that reports a change) runs after the
+    // outer one ends, once, with the latest date; one on another thread waits for it.
+    void scheduleLocalNotifications(platform::Date referenceDate);
     // Makes the settings measure fasts with the shared manager's fastDuration. Done when
     // the framework is loaded; call again only after something else replaced the provider.
     static void installFastDurationProvider();
@@ -288,6 +345,8 @@ class WindowManager : public std::enable_shared_from_this<WindowManager> {
 
     std::weak_ptr<NotesDelegate> notesDelegate_;
     bool scheduleWasUnreadable_ = false;
+    // Loaded for reading only: writes no setting.
+    bool readOnly_ = false;
     std::shared_ptr<Window> currentWindow_;
     std::shared_ptr<WindowSchedule> schedule_;
     std::vector<std::shared_ptr<Window>> previousWindows_;
