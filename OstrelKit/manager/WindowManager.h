@@ -25,6 +25,9 @@ class UserDefaults;
 
 namespace ostrel {
 
+class WindowManagerAction;
+class WindowManagerStatus;
+
 // The owner of the user's eating-window state: the current (upcoming or open) window, the
 // schedule that supplies windows, and the history of finished windows, oldest first. It
 // keeps at most one window per day and reports every completed change to its handlers.
@@ -68,6 +71,10 @@ class WindowManager : public std::enable_shared_from_this<WindowManager> {
         Kind kind_;
         std::optional<platform::Date> date_;
     };
+
+    // Defined in WindowManagerAction.h and WindowManagerStatus.h.
+    using Action = WindowManagerAction;
+    using Status = WindowManagerStatus;
 
     using UpdateHandler = std::function<void(const Domain&, platform::Date)>;
     using CurrentWindowUpdateHandler = std::function<void(const std::shared_ptr<Window>&)>;
@@ -262,6 +269,13 @@ class WindowManager : public std::enable_shared_from_this<WindowManager> {
     // date when anything changed. Does nothing in manual plan control with a ready-made or
     // no plan.
     void revalidateEatingWindowSchedule(platform::Date upTo);
+
+    // ---- Status
+
+    // Eating or fasting at the date, after revalidating up to it (which may archive
+    // windows and report the change); none when neither the windows nor the active plan's
+    // dates tell. Defined in WindowManagerStatus.cpp.
+    std::optional<Status> currentStatus(platform::Date referenceDate);
 
     // ---- Schedule installation
 

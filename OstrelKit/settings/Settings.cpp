@@ -278,6 +278,10 @@ OSTREL_SETTING(PrimitiveSetting, std::int64_t, lastFPCompleteEventSentValue, kLa
 
 WindowType Setting::windowType() {
     if (basicWindowScheduleType().value() == BasicWindowScheduleType::flexible) return WindowType::flexible();
+    return timedWindowType();
+}
+
+WindowType Setting::timedWindowType() {
     // A length no stored window type could hold would be lost on the next save and load
     // of whatever carries it.
     const WindowType stored = WindowType::timed(basicWindowLength().value());

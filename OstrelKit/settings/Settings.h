@@ -126,6 +126,9 @@ struct Setting {
     // flexible, or timed with the stored length. A stored length that no stored window type
     // could hold (not finite, outside 0...20 hours) reads as the default length.
     static WindowType windowType();
+    // timed with the stored length, whatever the stored type; a length no stored window
+    // type could hold reads as the default length.
+    static WindowType timedWindowType();
     // flexible writes only the type (the last timed length stays); timed writes the type,
     // then the length.
     static void updateWindowType(const WindowType& type);

@@ -1,5 +1,6 @@
 #include "platform/i18n/Bundle.h"
 
+#include "platform/core/ResourceName.h"
 #include "platform/i18n/Locale.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@ namespace platform {
 namespace {
 
 constexpr const char* kLocalizationExtension = ".lproj";
+constexpr const char* kImagesFolder = "Images";
 
 bool isDirectory(const std::filesystem::path& path) {
     std::error_code error;
@@ -116,6 +118,25 @@ LocalizedFormat Bundle::localizedFormat(const std::string& key, const std::strin
 std::string Bundle::localizedString(const std::string& key, const std::string& value,
                                     const std::optional<std::string>& tableName) const {
     return localizedFormat(key, value, tableName).text;
+}
+
+std::optional<std::filesystem::path> Bundle::url(const std::string& forResource,
+                                                 const std::string& withExtension) const {
+    const std::string fileName =
+        withExtension.empty() ? forResource : forResource + "." + withExtension;
+    if (forResource.empty() || !isSafeResourceName(fileName)) return std::nullopt;
+    const std::filesystem::path candidates[] = {
+        resourcePath_,
+        resourcePath_ / kImagesFolder,
+        resourcePath_ / (preferredLocalization() + kLocalizationExtension),
+        resourcePath_ / (std::string(kDevelopmentLocalization) + kLocalizationExtension),
+    };
+    for (const auto& folder : candidates) {
+        std::error_code error;
+        const auto path = folder / fileName;
+        if (std::filesystem::is_regular_file(path, error)) return path;
+    }
+    return std::nullopt;
 }
 
 }  // namespace platform

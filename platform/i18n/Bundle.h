@@ -44,6 +44,12 @@ public:
     LocalizedFormat localizedFormat(const std::string& key, const std::string& value = "",
                                     const std::optional<std::string>& tableName = std::nullopt) const;
 
+    // The file of the named resource: <resources>/<name>.<ext>, else Images/, else the preferred
+    // localization's folder, else the development localization's. None when the name could
+    // leave the bundle (see isSafeResourceName) or no such regular file exists.
+    std::optional<std::filesystem::path> url(const std::string& forResource,
+                                             const std::string& withExtension) const;
+
 private:
     std::shared_ptr<const StringsTable> table(const std::string& localization,
                                               const std::string& name) const;

@@ -1,0 +1,60 @@
+#include "OstrelKit/notifications/NotificationWindowSource.h"
+
+#include <mutex>
+
+namespace ostrel {
+
+namespace {
+
+std::mutex& sourceMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::shared_ptr<NotificationWindowSource>& installedSource() {
+    static std::shared_ptr<NotificationWindowSource> source;
+    return source;
+}
+
+// Schedule windows looked at before giving up; ten days of daily windows need far fewer.
+constexpr int kLongestScheduleWalk = 64;
+
+}  // namespace
+
+std::shared_ptr<const Window> NotificationWindowSource::windowBefore(
+    const Window& window, const std::vector<std::shared_ptr<Window>>& allWindows,
+    const WindowSchedule* schedule) {
+    const platform::Date start = window.startDate();
+    std::shared_ptr<const Window> before;
+    for (const auto& known : allWindows) {
+        if (known && known->startDate() < start) before = known;
+    }
+    const bool beyondKnown =
+        allWindows.empty() || !allWindows.back() || start > allWindows.back()->startDate();
+    if (!schedule || !beyondKnown) return before;
+    const platform::Date earliest = start.addingTimeInterval(-Window::kMaximumFastGap);
+    std::shared_ptr<const Window> candidate = before && before->startDate() >= earliest
+                                                  ? schedule->nextEatingWindow(*before)
+                                                  : schedule->nextEatingWindow(earliest);
+    for (int step = 0; candidate && candidate->startDate() < start && step < kLongestScheduleWalk;
+         ++step) {
+        before = candidate;
+        auto next = schedule->nextEatingWindow(*candidate);
+        // A schedule that does not move on would loop.
+        if (next && next->startDate() <= candidate->startDate()) break;
+        candidate = std::move(next);
+    }
+    return before;
+}
+
+std::shared_ptr<NotificationWindowSource> NotificationWindowSource::shared() {
+    std::lock_guard lock(sourceMutex());
+    return installedSource();
+}
+
+void NotificationWindowSource::setShared(std::shared_ptr<NotificationWindowSource> source) {
+    std::lock_guard lock(sourceMutex());
+    installedSource() = std::move(source);
+}
+
+}  // namespace ostrel

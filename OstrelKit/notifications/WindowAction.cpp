@@ -1,0 +1,48 @@
+#include "OstrelKit/notifications/WindowAction.h"
+
+#include "OstrelKit/foundation/LocalizedString.h"
+
+namespace ostrel {
+
+namespace {
+
+constexpr const char* kEditorSuffix = "...";
+
+}  // namespace
+
+std::string rawValue(WindowAction action) {
+    switch (action) {
+        case WindowAction::closeEatingWindow:
+            return "closeWindow";
+        case WindowAction::closeEatingWindowAndEdit:
+            return "closeWindowAndEdit";
+        case WindowAction::editEatingWindow:
+            return "editWindow";
+    }
+    return {};
+}
+
+std::string title(WindowAction action) {
+    switch (action) {
+        case WindowAction::closeEatingWindow:
+            return LocalizedString("Close Now",
+                                   "Title of button that closes (ends) the current eating window");
+        case WindowAction::closeEatingWindowAndEdit:
+            return LocalizedString("Close & Edit",
+                                   "Title of button that closes the user's eating window and then "
+                                   "allows them to edit it") +
+                   kEditorSuffix;
+        case WindowAction::editEatingWindow:
+            return LocalizedString(
+                       "Edit",
+                       "Title of button that allows the user to modify some piece of data") +
+                   kEditorSuffix;
+    }
+    return {};
+}
+
+bool isDestructive(WindowAction) { return false; }
+
+bool opensInForeground(WindowAction action) { return action != WindowAction::closeEatingWindow; }
+
+}  // namespace ostrel

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+namespace ostrel {
+
+// The window actions that notification buttons carry: what a button needs of an action (its
+// raw value, the app's deep-link path and the button's identifier; its title; how it opens).
+enum class WindowAction { closeEatingWindow, closeEatingWindowAndEdit, editEatingWindow };
+
+// "closeWindow", "closeWindowAndEdit", "editWindow".
+std::string rawValue(WindowAction action);
+// The localised button title; the actions that lead on to an editor end with "...".
+std::string title(WindowAction action);
+bool isDestructive(WindowAction action);
+bool opensInForeground(WindowAction action);
+
+}  // namespace ostrel
