@@ -305,6 +305,12 @@ void WindowManager::setLocalNotificationScheduler(LocalNotificationScheduler sch
     holder.scheduler = std::move(scheduler);
 }
 
+WindowManager::LocalNotificationScheduler WindowManager::localNotificationScheduler() {
+    auto& holder = state();
+    std::lock_guard lock(holder.mutex);
+    return holder.scheduler;
+}
+
 void WindowManager::scheduleLocalNotifications(Date referenceDate) {
     auto& plan = replanning();
     std::unique_lock lock(plan.mutex);

@@ -207,6 +207,7 @@ class WindowManager : public std::enable_shared_from_this<WindowManager> {
     // What re-planning does for a manager and a reference date; none plans nothing.
     using LocalNotificationScheduler = std::function<void(WindowManager&, platform::Date)>;
     static void setLocalNotificationScheduler(LocalNotificationScheduler scheduler);
+    static LocalNotificationScheduler localNotificationScheduler();
     // Removes and plans afresh every local notification through the scheduler. A call made
     // while a re-plan runs on this thread (planning that reports a change) runs after the
     // outer one ends, once, with the latest date; one on another thread waits for it.

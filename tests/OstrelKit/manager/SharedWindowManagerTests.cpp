@@ -51,6 +51,7 @@ class SharedWindowManagerTest : public WindowManagerTest {
   protected:
     SharedWindowManagerTest() {
         WindowManager::setShared(nullptr);
+        installedScheduler_ = WindowManager::localNotificationScheduler();
         WindowManager::setLocalNotificationScheduler([this](WindowManager& manager, Date date) {
             std::lock_guard lock(mutex_);
             plans_.emplace_back(&manager, date);
@@ -58,7 +59,7 @@ class SharedWindowManagerTest : public WindowManagerTest {
         WindowManager::setSharedWindowManagerUpdatedByRemoteSource([this] { ++remoteCalls_; });
     }
     ~SharedWindowManagerTest() override {
-        WindowManager::setLocalNotificationScheduler(nullptr);
+        WindowManager::setLocalNotificationScheduler(installedScheduler_);
         WindowManager::setSharedWindowManagerUpdatedByRemoteSource(nullptr);
         WindowManager::setShared(nullptr);
     }
@@ -72,6 +73,7 @@ class SharedWindowManagerTest : public WindowManagerTest {
         manager->updateHandler(Domain::historicalData(start), start);
     }
 
+    WindowManager::LocalNotificationScheduler installedScheduler_;
     std::mutex mutex_;
     std::vector<std::pair<WindowManager*, Date>> plans_;
     std::atomic<int> remoteCalls_{0};
