@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,38 @@ TEST_F(ScheduleRegistrationsTest, ANewUserGetsReadyWithARepeatingButNotAFastingG
     manager->scheduleLocalNotifications(clock_.now());
     ASSERT_FALSE(plans.empty());
     for (const auto& plan : plans) EXPECT_EQ(plan.find("ready"), std::string::npos) << plan;
+}
+
+// Planning asks the status, which revalidates; the change it reports saves and re-plans the
+// shared manager inside the plan. That inner re-plan runs after the outer one: one plan in
+// the end, never two interleaved.
+TEST_F(ScheduleRegistrationsTest, AReplanReportedWhilePlanningRunsAfterIt) {
+    ScheduleRegistrations::setWindowPlan(nullptr);
+    struct ClearingRecorder : testing::RecordingNotificationManager {
+        void cancelAllNotifications() override {
+            ++cancels;
+            requests.clear();
+        }
+    };
+    auto recorder = std::make_shared<ClearingRecorder>();
+    NotificationManager::setShared(recorder);
+    Setting::planControlMode().update(PlanControlMode::auto_);
+    WindowManager::setShared(nullptr);
+    auto manager = WindowManager::loadSharedWindowManager(false);
+    WindowManager::setShared(manager);
+    WindowManagerTestPeer::setPreviousWindows(*manager, {eight(local(5, 4, 12))});
+    WindowManagerTestPeer::setSchedule(*manager, dailyAtNoon());
+    // Ended yesterday evening: the status's revalidation archives it and reports.
+    WindowManagerTestPeer::storeCurrentWindow(*manager, eight(local(5, 5, 12)));
+
+    manager->scheduleLocalNotifications(clock_.now());
+    EXPECT_EQ(manager->previousWindows().size(), 2u);
+    ASSERT_FALSE(recorder->requests.empty());
+    const auto planned = recorder->planned();
+    // From the same state with nothing left to revalidate: the very same plan.
+    manager->scheduleLocalNotifications(clock_.now());
+    EXPECT_EQ(recorder->planned(), planned);
+    NotificationManager::setShared(manager_);
 }
 
 TEST(ScheduleRegistrationsDeathTest, AScheduleOfNoKnownKindEndsTheProcess) {
