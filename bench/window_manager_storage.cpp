@@ -6,9 +6,13 @@
 //         time of the save written).
 // Floor:  nlohmann::ordered_json::parse of the stored bytes and dump of the result.
 // Both in CPU time; after the runs it prints figure, floor and their ratio (target <= 3).
+//
+// Also one full re-plan of a manager with a daily schedule (removing every pending request
+// and planning ten days), beside its floor: the same eleven window plans called directly.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -18,6 +22,9 @@
 
 #include "OstrelKit/foundation/SharedDefaults.h"
 #include "OstrelKit/manager/WindowManager.h"
+#include "OstrelKit/notifications/ScheduleRegistrations.h"
+#include "OstrelKit/notifications/WindowNotificationPlan.h"
+#include "OstrelKit/schedules/RepeatingWindowSchedule.h"
 #include "OstrelKit/settings/Settings.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/testing/FakeClock.h"
@@ -82,6 +89,42 @@ void BM_BareParseAndDump(benchmark::State& state) {
 }
 BENCHMARK(BM_BareParseAndDump)->Unit(benchmark::kMicrosecond);
 
+// A user with history and a daily schedule from noon, planned at 06:00.
+std::shared_ptr<WindowManager> plannedManager() {
+    auto manager = std::make_shared<WindowManager>(Date(757000000));
+    ostrel::Setting::planControlMode().update(ostrel::PlanControlMode::auto_);
+    const Date noon(757000000 + 6 * 3600);
+    manager->setWindowSchedule(
+        std::make_shared<ostrel::RepeatingWindowSchedule>(
+            std::make_shared<Window>(noon, ostrel::WindowType::timed(8)), Date(757000000)),
+        Date(757000000), true);
+    WindowManager::setShared(manager);
+    return manager;
+}
+
+void BM_ReplanRepeatingSchedule(benchmark::State& state) {
+    Environment environment;
+    ostrel::ScheduleRegistrations::install();
+    const auto manager = plannedManager();
+    for (auto _ : state) manager->scheduleLocalNotifications(Date(757000000));
+}
+BENCHMARK(BM_ReplanRepeatingSchedule)->Unit(benchmark::kMicrosecond);
+
+void BM_BareWindowPlans(benchmark::State& state) {
+    Environment environment;
+    const auto manager = plannedManager();
+    std::vector<std::shared_ptr<Window>> windows;
+    for (int day = 0; day <= 10; ++day)
+        windows.push_back(manager->schedule()->nextEatingWindow(
+            Date(757000000 + std::max(0, day - 1) * 86400.0)));
+    for (auto _ : state) {
+        for (std::size_t i = 0; i + 1 < windows.size(); ++i)
+            ostrel::scheduleNotifications(*windows[i], ostrel::WindowRepeat::never, windows[i + 1],
+                                          static_cast<std::int64_t>(i) - 1, false);
+    }
+}
+BENCHMARK(BM_BareWindowPlans)->Unit(benchmark::kMicrosecond);
+
 class RecordingReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -103,14 +146,20 @@ int main(int argc, char** argv) {
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const auto figure = reporter.cpuMicros.find("BM_LoadAndSaveSharedManager");
-    const auto floor = reporter.cpuMicros.find("BM_BareParseAndDump");
-    if (figure == reporter.cpuMicros.end() || floor == reporter.cpuMicros.end()) return 0;
-    const double ratio = figure->second / floor->second;
-    std::printf(
-        "load and save of %d history windows: %.1f us CPU; floor (bare parse and dump): %.1f us; "
-        "ratio %.2f (target <= %.0f)%s\n",
-        kWindows, figure->second, floor->second, ratio, kTargetRatio,
-        ratio <= kTargetRatio ? "" : "  ABOVE TARGET");
+    auto print = [&](const char* figureName, const char* floorName, const std::string& what,
+                     const char* floorWhat) {
+        const auto figure = reporter.cpuMicros.find(figureName);
+        const auto floor = reporter.cpuMicros.find(floorName);
+        if (figure == reporter.cpuMicros.end() || floor == reporter.cpuMicros.end()) return;
+        const double ratio = figure->second / floor->second;
+        std::printf("%s: %.1f us CPU; floor (%s): %.1f us; ratio %.2f (target <= %.0f)%s\n",
+                    what.c_str(), figure->second, floorWhat, floor->second, ratio, kTargetRatio,
+                    ratio <= kTargetRatio ? "" : "  ABOVE TARGET");
+    };
+    print("BM_LoadAndSaveSharedManager", "BM_BareParseAndDump",
+          "load and save of " + std::to_string(kWindows) + " history windows",
+          "bare parse and dump");
+    print("BM_ReplanRepeatingSchedule", "BM_BareWindowPlans", "full re-plan of a daily schedule",
+          "the same window plans called directly");
     return 0;
 }
