@@ -47,6 +47,15 @@ platform::Data archivedManager(const std::string& className = "OstrelKit.WindowM
         archive.object(className, {{"previousWindows", TestArchive::uid(history)}}));
 }
 
+// An old archive whose schedule is a fasting-goal schedule, which no archive can hold.
+platform::Data archivedManagerWithGoal() {
+    TestArchive archive;
+    const Ref goal = archive.object("OstrelKit.FastingGoalSchedule",
+                                    {{"targetFastingDuration", plist_new_real(57600)}});
+    return archive.finish(
+        archive.object("OstrelKit.WindowManager", {{"schedule", TestArchive::uid(goal)}}));
+}
+
 class SharedWindowManagerTest : public WindowManagerTest {
   protected:
     SharedWindowManagerTest() {
@@ -184,6 +193,7 @@ TEST_F(SharedWindowManagerTest, UnreadableStoredBytesAreKeptByteForByte) {
         {"an unreadable schedule",
          bytesOf(
              R"({"schedule":{"startDate":"x"},"previousWindows":[{"startDate":"2024-05-30T16:00:00Z"}]})")},
+        {"an old archive holding a fasting-goal schedule", archivedManagerWithGoal()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
