@@ -14,7 +14,14 @@
 #include "OstrelKit/schedules/Window.h"
 #include "OstrelKit/schedules/WindowSchedule.h"
 #include "OstrelKit/schedules/WindowType.h"
+#include "platform/coding/Coding.h"
+#include "platform/core/Data.h"
 #include "platform/core/Date.h"
+
+namespace platform {
+class NSCoder;  // the keyed-archive reader's coder
+class UserDefaults;
+}  // namespace platform
 
 namespace ostrel {
 
@@ -26,7 +33,7 @@ class WindowManagerStatus;
 // keeps at most one window per day and reports every completed change to its handlers.
 // A shared object (hold it by std::shared_ptr). No lock: one thread at a time, and every
 // handler runs synchronously on that thread before the operation returns.
-class WindowManager {
+class WindowManager : public std::enable_shared_from_this<WindowManager> {
   public:
     // What a reported change concerned.
     class Domain {
@@ -85,20 +92,126 @@ class WindowManager {
     static constexpr double kMinimumFastDuration = 14400;
     static constexpr const char* kDescription = "Deprecated";
 
+    static constexpr const char* kCodingTypeName = "WindowManager";
+    static constexpr const char* kCurrentWindowKey = "currentWindow";
+    static constexpr const char* kScheduleKey = "schedule";
+    static constexpr const char* kPreviousWindowsKey = "previousWindows";
+    static constexpr const char* kDateCreatedKey = "dateCreated";
+    // Read only from old keyed archives: the upcoming window of a daily plan.
+    static constexpr const char* kNextWindowKey = "nextWindow";
+    static constexpr const char* kArchivingUnsupportedMessage =
+        "Encoding using NSCoding is no longer supported. Use Codable instead.";
+
     // A new, empty state created at the date; no observer or handler runs.
     explicit WindowManager(platform::Date referenceDate);
+    // The history is the windows sorted by start (stable); created at the start of the first
+    // window as given, or now for none. No current window or schedule; no observer runs.
+    explicit WindowManager(std::vector<std::shared_ptr<Window>> sortedWindows);
     WindowManager() = delete;
     WindowManager(const WindowManager&) = delete;
     WindowManager& operator=(const WindowManager&) = delete;
 
     // A new JSON coder on every call, with ISO 8601 dates and nothing else set.
     static AnyEncoder encoder();
+    static AnyEncoder preferredEncoder() { return encoder(); }
+    static AnyDecoder preferredDecoder();
 
-    // The process-wide manager, made by the loader on first use (once, also when threads
-    // race to it). Until the manager's storage exists the loader makes an empty manager.
+    // ---- Stored form
+
+    // Keyed: "dateCreated" always; "currentWindow", "schedule" (with its class beside it) and
+    // "previousWindows" only when they hold something. Dates follow the coder's strategy.
+    void encode(platform::Encoder& encoder) const;
+    // Every key optional: no "dateCreated" gives the distant past. A wrong kind of value
+    // under "dateCreated", "currentWindow" or "previousWindows" throws; anything under
+    // "schedule" that no schedule kind reads leaves the schedule out (see
+    // scheduleWasUnreadable). History kept in stored order; no observer or handler runs.
+    static std::shared_ptr<WindowManager> decode(platform::Decoder& decoder);
+    // The manager's JSON with ISO 8601 dates; throws the encoder's errors.
+    platform::Data data() const;
+    // Null for no data, else the manager decoded with ISO 8601 dates; throws DecodingError.
+    static std::shared_ptr<WindowManager> from(const std::optional<platform::Data>& data);
+    // True when this manager was read from a stored form whose schedule slot held a value
+    // that no schedule kind reads: saving it would drop that schedule for good.
+    bool scheduleWasUnreadable() const { return scheduleWasUnreadable_; }
+    // A new manager created now, then given (through its observers) this current window,
+    // schedule, creation date and a history of only the last window. Shares the objects.
+    std::shared_ptr<WindowManager> minifiedCopy() const;
+
+    // ---- Old keyed archives (read only)
+
+    // Reads an archived manager; fields of the wrong kind fall back, never fail. Registered
+    // with the unarchiver by registerLegacyArchiveClassNames().
+    static std::shared_ptr<WindowManager> decodeLegacyArchive(platform::NSCoder& coder);
+    // Keyed archiving is no longer written: ends the process.
+    [[noreturn]] void encodeWithCoder(platform::NSCoder& coder) const;
+    // The manager archived under the key; null when it holds no data, the data is no
+    // keyed archive, or its root is no manager.
+    static std::shared_ptr<WindowManager> unarchiveWindowManager(const std::string& forKey,
+                                                                 const platform::UserDefaults& in);
+
+    // ---- The shared manager and its storage in the app group
+
+    static constexpr const char* kWindowManagerKey = "OLWindowManagerKey";
+    static constexpr const char* kLastModificationDateKey =
+        "OLWindowManagerLastModificationDateKey";
+    // Stored bytes that no form reads are copied here (then under ".2", ".3"... for other
+    // bytes) before anything may save over them.
+    static constexpr const char* kUnreadableBackupKey = "OLWindowManagerUnreadableBackupKey";
+    static constexpr int kUnreadableBackupSlots = 16;
+
+    // The stored forms, newest first: the order of trying them.
+    enum class DecodingStrategy { codable_4_0, nsCoding_3_0, nsCoding_1_0 };
+    static constexpr DecodingStrategy kAllDecodingStrategies[] = {DecodingStrategy::codable_4_0,
+                                                                  DecodingStrategy::nsCoding_3_0,
+                                                                  DecodingStrategy::nsCoding_1_0};
+
+    // The process-wide manager, loaded on first use (once, also when threads race to it)
+    // with the save handler. Loaded from the oldest form, it plans notifications once it is
+    // shared, outside the one-time initialisation.
     static std::shared_ptr<WindowManager> shared();
-    // Replaces the shared manager (tests); null makes the next shared() load again.
+    // Replaces the shared manager (tests); null makes the next shared() load again, and
+    // forgets what this process knew of the stored bytes.
     static void setShared(std::shared_ptr<WindowManager> manager);
+    // A new manager loaded without the save handler and revalidated up to now, on every
+    // call. It writes nothing: no save, no setting, no re-plan, no backup.
+    static std::shared_ptr<WindowManager> sharedReadOnly();
+    // Makes sure shared() exists, then replaces it by a fresh load.
+    static void reloadSharedWindowManager();
+    // The manager stored in one form; null when that form is absent or unreadable. Plans
+    // nothing (the callers that share it do, after sharing it).
+    static std::shared_ptr<WindowManager> decodeWindowManager(DecodingStrategy strategy);
+    // The first stored form that reads, else an empty manager created now; not revalidated.
+    // Writable (readOnly false): installs the save handler, and when stored bytes exist that
+    // no form reads (or whose schedule no kind reads) copies them to the backup key and
+    // logs a critical issue; until that copy exists no save writes over them. The three
+    // log handlers are installed either way. Plans nothing.
+    static std::shared_ptr<WindowManager> loadSharedWindowManager(bool readOnly);
+    // The save handler: saves, re-plans (every domain but forceCurrentWindowUpdate) and
+    // calls the remote-update hook (forceCurrentWindowUpdate and the two synchronised ones).
+    static void sharedWindowManagerDidUpdate(const Domain& domain, platform::Date date);
+    // Stores shared() as JSON and the time of the save. Only over the bytes this process
+    // loaded or last saved: when another process saved since, nothing is written, the
+    // shared manager is reloaded (so it holds the other's change) and the remote-update hook
+    // is told. False when nothing was written (that, an encoding or write failure, or
+    // unreadable stored bytes not yet backed up); the stored bytes are then unchanged.
+    static bool saveSharedWindowManager();
+    // The remote-update hook; none at first. Any thread.
+    static void setSharedWindowManagerUpdatedByRemoteSource(std::function<void()> hook);
+    static std::function<void()> sharedWindowManagerUpdatedByRemoteSource();
+    // Synchronisation with a server is not offered: both do nothing.
+    static void uploadSharedWindowManagerSnapshotToServer(bool force);
+    static void downloadLatestSnapshot(const std::function<void()>& conflictResolver);
+
+    // ---- Re-planning the local notifications
+
+    // What re-planning does for a manager and a reference date; none plans nothing.
+    using LocalNotificationScheduler = std::function<void(WindowManager&, platform::Date)>;
+    static void setLocalNotificationScheduler(LocalNotificationScheduler scheduler);
+    static LocalNotificationScheduler localNotificationScheduler();
+    // Removes and plans afresh every local notification through the scheduler. A call made
+    // while a re-plan runs on this thread (planning that reports a change) runs after the
+    // outer one ends, once, with the latest date; one on another thread waits for it.
+    void scheduleLocalNotifications(platform::Date referenceDate);
     // Makes the settings measure fasts with the shared manager's fastDuration. Done when
     // the framework is loaded; call again only after something else replaced the provider.
     static void installFastDurationProvider();
@@ -372,6 +485,9 @@ class WindowManager {
     platform::Date firstFreeDay(platform::Date candidate, platform::Date atTheEarliest) const;
 
     std::weak_ptr<NotesDelegate> notesDelegate_;
+    bool scheduleWasUnreadable_ = false;
+    // Loaded for reading only: writes no setting.
+    bool readOnly_ = false;
     std::shared_ptr<Window> currentWindow_;
     std::shared_ptr<WindowSchedule> schedule_;
     std::vector<std::shared_ptr<Window>> previousWindows_;

@@ -31,6 +31,10 @@ class WindowManagerTestPeer {
     static void setSchedule(WindowManager& manager, std::shared_ptr<WindowSchedule> schedule) {
         manager.setSchedule(std::move(schedule));
     }
+    // Bypasses the observer, as decoding does.
+    static void storeCurrentWindow(WindowManager& manager, std::shared_ptr<Window> window) {
+        manager.currentWindow_ = std::move(window);
+    }
 };
 
 namespace manager_testing {
