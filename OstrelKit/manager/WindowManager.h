@@ -14,12 +14,14 @@
 #include "OstrelKit/schedules/Window.h"
 #include "OstrelKit/schedules/WindowSchedule.h"
 #include "OstrelKit/schedules/WindowType.h"
+#include "OstrelKit/settings/SettingOptions.h"
 #include "platform/core/Date.h"
 
 namespace ostrel {
 
 class WindowManagerAction;
 class WindowManagerStatus;
+struct WindowManagerStatistics;
 
 // The owner of the user's eating-window state: the current (upcoming or open) window, the
 // schedule that supplies windows, and the history of finished windows, oldest first. It
@@ -68,6 +70,8 @@ class WindowManager {
     // Defined in WindowManagerAction.h and WindowManagerStatus.h.
     using Action = WindowManagerAction;
     using Status = WindowManagerStatus;
+    // Defined in WindowManagerStatistics.h.
+    using Statistics = WindowManagerStatistics;
 
     using UpdateHandler = std::function<void(const Domain&, platform::Date)>;
     using CurrentWindowUpdateHandler = std::function<void(const std::shared_ptr<Window>&)>;
@@ -334,6 +338,26 @@ class WindowManager {
     // archiving outcome of a close (or of an ended window an open replaces); none otherwise.
     std::optional<ImportResult> perform(const Action& action);
 
+    // ---- Statistics, CSV and removal
+
+    // The windows of the days from `from` on (as many days on as `to` lies away, in either
+    // direction) and their figures; the display mode defaults to the stored setting. Fasts
+    // are measured in this manager at the current date. Reads only.
+    Statistics statisticsForDatesFrom(platform::Date from, platform::Date to,
+                                      std::optional<WindowHistoryDisplayMode> type) const;
+    // The CSV text of the windows in the order given: a header line in the user's language,
+    // then one line per window in en-US formats, fields quoted as RFC 4180 writes them. No
+    // line feed after the last line. Touches no manager.
+    static std::string generateTextRepresentation(
+        const std::vector<std::shared_ptr<Window>>& windows, bool withNoteImages);
+    // Adds the readable rows of such a text to the history (rows it cannot read or that
+    // conflict are left out) and reports once, for the latest start, when any was added.
+    // Returns the added windows in row order.
+    std::vector<std::shared_ptr<Window>> importData(std::string_view fromTextRepresentation);
+    // No current window, no schedule, no history, created now; reports eatingWindowSchedule.
+    // Settings, note images and notifications are left to the update handler.
+    void deleteAllData();
+
   private:
     friend class WindowManagerTestPeer;
 
@@ -360,6 +384,9 @@ class WindowManager {
     // Forgets a repeating schedule's one-off window when it lies on the day of the date.
     void clearOverrideOnDayOf(platform::Date date);
     void tellSchedulePreviousWindow();
+    // The first window of allWindows() on each date's day, days without one skipped.
+    std::vector<std::shared_ptr<Window>> windowsForDates(
+        const std::vector<platform::Date>& dates) const;
 
     void report(const Domain& domain, platform::Date date) const;
     void log(const std::string& message) const;
