@@ -262,6 +262,15 @@ class WindowManager {
     // Any thread; null removes the planner.
     static void setNotificationPlanner(std::shared_ptr<NotificationPlanner> planner);
     static std::shared_ptr<NotificationPlanner> notificationPlanner();
+    // This manager's own planner in place of the process-wide one (a demo's plans nothing);
+    // null goes back to the process-wide one.
+    void setNotificationPlannerOverride(std::shared_ptr<NotificationPlanner> planner) {
+        plannerOverride_ = std::move(planner);
+    }
+    // Whether removing the schedule also clears the plan settings; on unless switched off
+    // (a manager that is only shown must not change the user's settings).
+    bool writesSettings() const { return writesSettings_; }
+    void setWritesSettings(bool flag) { writesSettings_ = flag; }
 
     static constexpr const char* kUpcomingWindowUpdatedMessage = "Upcoming window updated to ";
     static constexpr const char* kIndividualWindowOpenedMessage =
@@ -384,6 +393,10 @@ class WindowManager {
     // Forgets a repeating schedule's one-off window when it lies on the day of the date.
     void clearOverrideOnDayOf(platform::Date date);
     void tellSchedulePreviousWindow();
+    // The override when set, else the process-wide planner; may be null.
+    std::shared_ptr<NotificationPlanner> planner() const {
+        return plannerOverride_ ? plannerOverride_ : notificationPlanner();
+    }
     // The first window of allWindows() on each date's day, days without one skipped.
     std::vector<std::shared_ptr<Window>> windowsForDates(
         const std::vector<platform::Date>& dates) const;
@@ -408,6 +421,8 @@ class WindowManager {
     // While an operation installs a window for another one, the notes every window made
     // current receives before any handler sees it.
     std::shared_ptr<const Window> carriedNotes_;
+    std::shared_ptr<NotificationPlanner> plannerOverride_;
+    bool writesSettings_ = true;
 };
 
 }  // namespace ostrel

@@ -63,9 +63,11 @@ void WindowManager::revalidate(Date upTo, std::optional<Date> searchFrom) {
 void WindowManager::setWindowSchedule(const std::shared_ptr<WindowSchedule>& schedule,
                                       Date referenceDate, bool isNewSchedule) {
     if (!schedule) {
-        Setting::activeFastingPlan().update(std::nullopt);
-        Setting::activeFastingPlanStartDate().update(std::nullopt);
-        Setting::lastSkipDayDate().update(std::nullopt);
+        if (writesSettings_) {
+            Setting::activeFastingPlan().update(std::nullopt);
+            Setting::activeFastingPlanStartDate().update(std::nullopt);
+            Setting::lastSkipDayDate().update(std::nullopt);
+        }
         if (!schedule_) return;
     }
     log(kSettingWindowScheduleMessage +
