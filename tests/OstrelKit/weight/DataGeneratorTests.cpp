@@ -27,7 +27,10 @@ class RecordingPlanner : public WindowManager::NotificationPlanner {
 class DataGeneratorTest : public WindowManagerTest {
   protected:
     DataGeneratorTest() { WindowManager::setNotificationPlanner(planner_); }
-    ~DataGeneratorTest() override { WindowManager::setNotificationPlanner(nullptr); }
+    ~DataGeneratorTest() override {
+        WindowManager::setNotificationPlanner(nullptr);
+        WindowManager::setShared(nullptr);
+    }
 
     std::shared_ptr<RecordingPlanner> planner_ = std::make_shared<RecordingPlanner>();
 };
