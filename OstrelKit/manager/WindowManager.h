@@ -14,6 +14,7 @@
 #include "OstrelKit/schedules/Window.h"
 #include "OstrelKit/schedules/WindowSchedule.h"
 #include "OstrelKit/schedules/WindowType.h"
+#include "OstrelKit/settings/SettingOptions.h"
 #include "platform/coding/Coding.h"
 #include "platform/core/Data.h"
 #include "platform/core/Date.h"
@@ -27,6 +28,7 @@ namespace ostrel {
 
 class WindowManagerAction;
 class WindowManagerStatus;
+struct WindowManagerStatistics;
 
 // The owner of the user's eating-window state: the current (upcoming or open) window, the
 // schedule that supplies windows, and the history of finished windows, oldest first. It
@@ -75,6 +77,8 @@ class WindowManager : public std::enable_shared_from_this<WindowManager> {
     // Defined in WindowManagerAction.h and WindowManagerStatus.h.
     using Action = WindowManagerAction;
     using Status = WindowManagerStatus;
+    // Defined in WindowManagerStatistics.h.
+    using Statistics = WindowManagerStatistics;
 
     using UpdateHandler = std::function<void(const Domain&, platform::Date)>;
     using CurrentWindowUpdateHandler = std::function<void(const std::shared_ptr<Window>&)>;
@@ -371,6 +375,15 @@ class WindowManager : public std::enable_shared_from_this<WindowManager> {
     // Any thread; null removes the planner.
     static void setNotificationPlanner(std::shared_ptr<NotificationPlanner> planner);
     static std::shared_ptr<NotificationPlanner> notificationPlanner();
+    // This manager's own planner in place of the process-wide one (a demo's plans nothing);
+    // null goes back to the process-wide one.
+    void setNotificationPlannerOverride(std::shared_ptr<NotificationPlanner> planner) {
+        plannerOverride_ = std::move(planner);
+    }
+    // Whether removing the schedule also clears the plan settings; on unless switched off
+    // (a manager that is only shown must not change the user's settings).
+    bool writesSettings() const { return writesSettings_; }
+    void setWritesSettings(bool flag) { writesSettings_ = flag; }
 
     static constexpr const char* kUpcomingWindowUpdatedMessage = "Upcoming window updated to ";
     static constexpr const char* kIndividualWindowOpenedMessage =
@@ -447,6 +460,26 @@ class WindowManager : public std::enable_shared_from_this<WindowManager> {
     // archiving outcome of a close (or of an ended window an open replaces); none otherwise.
     std::optional<ImportResult> perform(const Action& action);
 
+    // ---- Statistics, CSV and removal
+
+    // The windows of the days from `from` on (as many days on as `to` lies away, in either
+    // direction) and their figures; the display mode defaults to the stored setting. Fasts
+    // are measured in this manager at the current date. Reads only.
+    Statistics statisticsForDatesFrom(platform::Date from, platform::Date to,
+                                      std::optional<WindowHistoryDisplayMode> type) const;
+    // The CSV text of the windows in the order given: a header line in the user's language,
+    // then one line per window in en-US formats, fields quoted as RFC 4180 writes them. No
+    // line feed after the last line. Touches no manager.
+    static std::string generateTextRepresentation(
+        const std::vector<std::shared_ptr<Window>>& windows, bool withNoteImages);
+    // Adds the readable rows of such a text to the history (rows it cannot read or that
+    // conflict are left out) and reports once, for the latest start, when any was added.
+    // Returns the added windows in row order.
+    std::vector<std::shared_ptr<Window>> importData(std::string_view fromTextRepresentation);
+    // No current window, no schedule, no history, created now; reports eatingWindowSchedule.
+    // Settings, note images and notifications are left to the update handler.
+    void deleteAllData();
+
   private:
     friend class WindowManagerTestPeer;
 
@@ -473,6 +506,13 @@ class WindowManager : public std::enable_shared_from_this<WindowManager> {
     // Forgets a repeating schedule's one-off window when it lies on the day of the date.
     void clearOverrideOnDayOf(platform::Date date);
     void tellSchedulePreviousWindow();
+    // The override when set, else the process-wide planner; may be null.
+    std::shared_ptr<NotificationPlanner> planner() const {
+        return plannerOverride_ ? plannerOverride_ : notificationPlanner();
+    }
+    // The first window of allWindows() on each date's day, days without one skipped.
+    std::vector<std::shared_ptr<Window>> windowsForDates(
+        const std::vector<platform::Date>& dates) const;
 
     void report(const Domain& domain, platform::Date date) const;
     void log(const std::string& message) const;
@@ -497,6 +537,8 @@ class WindowManager : public std::enable_shared_from_this<WindowManager> {
     // While an operation installs a window for another one, the notes every window made
     // current receives before any handler sees it.
     std::shared_ptr<const Window> carriedNotes_;
+    std::shared_ptr<NotificationPlanner> plannerOverride_;
+    bool writesSettings_ = true;
 };
 
 }  // namespace ostrel

@@ -78,7 +78,7 @@ std::optional<WindowManager::ImportResult> WindowManager::updateCurrentEatingWin
                 setWindowSchedule(std::make_shared<SingleWindowSchedule>(next), referenceDate,
                                   true);
             } else {
-                if (auto planner = notificationPlanner()) {
+                if (auto planner = this->planner()) {
                     planner->cancelAllNotifications();
                     planner->scheduleNotifications(*next);
                 }

@@ -114,7 +114,7 @@ void WindowManager::reopenWindow(const std::shared_ptr<Window>& window, Date ref
 
 void WindowManager::eatingWindowUpdated(const std::shared_ptr<Window>& window, Date referenceDate) {
     report(Domain::historicalData(window->startDate()), referenceDate);
-    if (auto planner = notificationPlanner()) planner->scheduleNotifications(*window);
+    if (auto planner = this->planner()) planner->scheduleNotifications(*window);
     if (!previousWindows_.empty() && equalWindows(previousWindows_.back(), window)) {
         if (schedule_) schedule_->updatePreviousEatingWindow(window);
         recalculateUpcomingWindow(referenceDate);

@@ -63,7 +63,7 @@ void WindowManager::revalidate(Date upTo, std::optional<Date> searchFrom) {
 void WindowManager::setWindowSchedule(const std::shared_ptr<WindowSchedule>& schedule,
                                       Date referenceDate, bool isNewSchedule) {
     if (!schedule) {
-        if (!readOnly_) {
+        if (!readOnly_ && writesSettings_) {
             Setting::activeFastingPlan().update(std::nullopt);
             Setting::activeFastingPlanStartDate().update(std::nullopt);
             Setting::lastSkipDayDate().update(std::nullopt);
