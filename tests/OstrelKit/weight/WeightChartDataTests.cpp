@@ -94,6 +94,11 @@ TEST_F(WeightChartDataTest, MaxReachesTheOldestRecordsCalendarDay) {
     // add a thirteenth day before it.
     auto points = chart({weightOn(day(12, 7), 80)}, DateRange(Kind::max), reference());
     EXPECT_EQ(points.front().daysAgo, 12);
+    // A minute before midnight against half a minute after it: no whole hour between them.
+    points = chart({weightOn(day(1, 23, 59), 80)}, DateRange(Kind::max),
+                   day(0, 0).addingTimeInterval(30));
+    EXPECT_EQ(daysAgoOf(points), (std::vector<std::int64_t>{1, 0}));
+    EXPECT_EQ(points.front().weight, 80.0);
     installHistory({window(20, 12, 20)});
     points = chart({weightOn(day(12, 7), 80)}, DateRange(Kind::max), reference());
     EXPECT_EQ(points.front().daysAgo, 20);
