@@ -191,6 +191,13 @@ TEST_F(WeightChartDataTest, ACustomRangeIntoTheFutureEndsAtTheReferenceDay) {
     EXPECT_TRUE(points.empty());
 }
 
+// A range whose start is more recent than its end is a caller's mistake, as before.
+TEST_F(WeightChartDataTest, AReversedRangeStops) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(chart({}, DateRange::custom(day(2), day(5)), reference()),
+                 "ends before it starts");
+}
+
 TEST_F(WeightChartDataTest, RecordsAfterTheReferenceDayHideNoOlderDay) {
     installHistory({window(3, 12, 20), window(-2, 12, 20)});
     const Weights weights = {weightOn(day(-1), 99), weightOn(day(-30), 98), weightOn(day(2), 70),
