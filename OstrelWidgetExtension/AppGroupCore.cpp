@@ -19,8 +19,8 @@ const platform::CodingKey kPlanEatingDurationKey("planEatingDuration");
 const platform::CodingKey kPlanEatingGoalKey("planEatingGoal");
 const platform::CodingKey kPlanFastingGoalKey("planFastingGoal");
 
-constexpr const char* kOddLengthDescription =
-    "Expected collection of key-value pairs; encountered odd-length array instead.";
+// Stored order matters here, so the entries are not a map; the text is the map coding's.
+constexpr const char* kOddLengthDescription = platform::kOddLengthPairsDescription;
 
 }  // namespace
 

@@ -98,7 +98,7 @@ ui::View ChartDoubleBar::body() const {
                                 .frame(10, std::nullopt)})
                     .offset(0, (*bar.value - 0.5) * height));
         }
-        return ui::ZStack(ui::Alignment::center(), std::move(layers));
+        return ui::ZStack(ui::Alignment::center(), layers);
     });
 }
 

@@ -16,9 +16,9 @@
 #include "platform/archive/ArchivePropertyList.h"
 #include "platform/archive/NSKeyedArchiver.h"
 #include "platform/archive/NSKeyedUnarchiver.h"
+#include "platform/archive/UnitVolume.h"
 #include "platform/coding/CodingErrors.h"
 #include "platform/core/Error.h"
-#include "platform/i18n/UnitVolume.h"
 
 namespace {
 
@@ -59,8 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
     const platform::Data data(bytes, size);
     try {
-        const platform::ArchiveValue value = platform::archive_plist::readBinary(data);
-        const platform::ArchiveValue back =
+        const platform::PropertyListValue value = platform::archive_plist::readBinary(data);
+        const platform::PropertyListValue back =
             platform::archive_plist::readBinary(platform::archive_plist::writeBinary(value));
         (void)back;
     } catch (const platform::DecodingError&) {

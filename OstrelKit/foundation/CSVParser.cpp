@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/core/Utf8.h"
 #include "platform/i18n/TextCharacters.h"
 
 namespace ostrel {
@@ -49,29 +50,9 @@ bool isWhitespace(char32_t scalar) {
 bool isBlank(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        char32_t scalar = 0;
-        std::size_t length = 0;
-        if (lead < 0x80) {
-            scalar = lead;
-            length = 1;
-        } else if ((lead & 0xE0) == 0xC0) {
-            scalar = lead & 0x1F;
-            length = 2;
-        } else if ((lead & 0xF0) == 0xE0) {
-            scalar = lead & 0x0F;
-            length = 3;
-        } else {
-            return false;  // four-byte scalars hold no whitespace; anything else is not UTF-8
-        }
-        if (i + length > text.size()) return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            scalar = (scalar << 6) | (next & 0x3F);
-        }
-        if (!isWhitespace(scalar)) return false;
-        i += length;
+        const auto scalar = platform::decodeUtf8(text, i);
+        if (!scalar || !isWhitespace(scalar->value)) return false;
+        i += scalar->length;
     }
     return true;
 }

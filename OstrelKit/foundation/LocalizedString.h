@@ -6,12 +6,14 @@
 #include <string>
 #include <string_view>
 
-#include "OstrelKit/schedules/Window.h"
 #include "platform/core/Date.h"
 #include "platform/i18n/DateFormatter.h"
 #include "platform/i18n/StringFormat.h"
 
 namespace ostrel {
+
+// The texts of a window are defined beside it (schedules/WindowTexts.cpp).
+class Window;
 
 // The localised text of key from the app's main table; the key itself when no table has it.
 // The comment is for translators only. Any thread.
@@ -156,5 +158,10 @@ struct String {
 
 // "5:00 pm on May 2": the short time, lower-cased with no-break spaces, on the medium date.
 std::string dateAndTimeString(platform::Date date);
+
+namespace string_detail {
+// String::timeRange of a window with that start and end (none when open).
+std::string timeRange(platform::Date start, std::optional<platform::Date> end);
+}  // namespace string_detail
 
 }  // namespace ostrel

@@ -61,11 +61,10 @@ std::string String::itemOnDate(const std::string& item, std::optional<platform::
     return LocalizedString(kItemOnDateKey, item, dateText, kItemOnDateComment);
 }
 
-std::string String::timeRange(const Window& window) {
-    std::string start = shortTime(window.startDate());
-    auto endDate = window.endDate();
-    if (!endDate) return LocalizedString(kOpenedAtKey, start, kOpenedAtComment);
-    return platform::String::format(kTimeRangeFormat, {start, shortTime(*endDate)});
+std::string string_detail::timeRange(platform::Date start, std::optional<platform::Date> end) {
+    std::string startText = shortTime(start);
+    if (!end) return LocalizedString(kOpenedAtKey, startText, kOpenedAtComment);
+    return platform::String::format(kTimeRangeFormat, {startText, shortTime(*end)});
 }
 
 std::string String::whatDidYouHaveForDinner(platform::Date usingMostRelevantMealFor) {

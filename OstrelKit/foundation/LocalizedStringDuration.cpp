@@ -102,10 +102,6 @@ std::string minutesText(double seconds, bool singularFragment) {
                            kMinutesComment);
 }
 
-double lengthInHours(const Window& window, platform::Date end) {
-    return end.timeIntervalSince(window.startDate()) / kSecondsPerHour;
-}
-
 }  // namespace
 
 std::string String::usingFractionalHalfHourSymbol(std::string_view text) {
@@ -114,24 +110,11 @@ std::string String::usingFractionalHalfHourSymbol(std::string_view text) {
     return result;
 }
 
-std::string String::eatingWindowDuration(const std::shared_ptr<const Window>& window) {
-    if (!window) return noEatingWindow();
-    auto endDate = window->endDate();
-    if (!endDate) return flexibleEatingWindow();
-    return eatingWindowDurationText(lengthInHours(*window, *endDate));
-}
-
 std::string String::eatingWindowDurationHours(double hours) { return eatingWindowDurationText(hours); }
 
 std::string String::eatingWindowDurationSeconds(std::optional<double> seconds) {
     if (!seconds) return flexibleEatingWindow();
     return eatingWindowDurationText(*seconds / kSecondsPerHour);
-}
-
-std::string String::windowDuration(const std::shared_ptr<const Window>& window) {
-    auto endDate = window ? window->endDate() : std::nullopt;
-    if (!endDate) return flexibleWindow();
-    return windowDurationText(lengthInHours(*window, *endDate));
 }
 
 std::string String::windowDurationHours(std::optional<double> hours) { return windowDurationText(hours); }

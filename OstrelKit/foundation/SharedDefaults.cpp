@@ -4,7 +4,6 @@
 
 #include "OstrelKit/foundation/BuildConstants.h"
 #include "OstrelKit/foundation/ErrorDescriptions.h"
-#include "OstrelKit/manager/LegacyArchiveClassNames.h"
 #include "platform/core/FatalError.h"
 
 namespace ostrel {
@@ -31,10 +30,6 @@ void logEncodingFailure(const std::string& key, const std::exception& error) {
     LoggingManager::shared()->debugFatalError("Could not encode the value for \"" + key +
                                               "\"; keeping the stored value. " +
                                               legibleDescription(error));
-}
-
-void prepareLegacyArchiveReading() {
-    registerLegacyArchiveClassNames();
 }
 
 }  // namespace shared_defaults_detail

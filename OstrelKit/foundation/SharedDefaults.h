@@ -9,7 +9,6 @@
 
 #include "OstrelKit/foundation/AnyCoders.h"
 #include "OstrelKit/foundation/LoggingManager.h"
-#include "platform/archive/NSKeyedUnarchiver.h"
 #include "platform/coding/CodingErrors.h"
 #include "platform/defaults/UserDefaults.h"
 
@@ -21,8 +20,6 @@ std::shared_ptr<platform::UserDefaults> sharedUserDefaults();
 
 namespace shared_defaults_detail {
 void logEncodingFailure(const std::string& key, const std::exception& error);
-// Makes the framework's archived classes readable under every name they were archived with.
-void prepareLegacyArchiveReading();
 }  // namespace shared_defaults_detail
 
 // Stores the encoded value under the key. When encoding fails the stored value is kept
@@ -60,22 +57,6 @@ T codableObject(const platform::UserDefaults& defaults, const std::string& key, 
                 const AnyDecoder& decoder) {
     if (auto value = codableObject<T>(defaults, key, decoder)) return std::move(*value);
     return defaultValue;
-}
-
-// The instance of T (or of a subclass) in the keyed archive stored under the key; null when
-// the key is unset, holds no data, the data does not unarchive, or its root is of another
-// class. The bytes stay stored whatever they hold. The legacy class names are registered
-// anew before every read.
-template <class T>
-std::shared_ptr<T> nsCodedObjectForKey(const platform::UserDefaults& defaults, const std::string& key) {
-    const auto bytes = defaults.data(key);
-    if (!bytes) return nullptr;
-    shared_defaults_detail::prepareLegacyArchiveReading();
-    try {
-        return platform::NSKeyedUnarchiver::unarchiveTopLevelArchivedObjectWithData(*bytes).as<T>();
-    } catch (const std::exception&) {
-        return nullptr;
-    }
 }
 
 }  // namespace ostrel

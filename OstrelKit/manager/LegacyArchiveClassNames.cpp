@@ -1,6 +1,5 @@
 #include "OstrelKit/manager/LegacyArchiveClassNames.h"
 
-#include "OstrelKit/schedules/LegacyArchiveDecoders.h"
 #include "platform/archive/NSKeyedUnarchiver.h"
 
 namespace ostrel {

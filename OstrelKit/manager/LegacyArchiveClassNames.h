@@ -1,12 +1,12 @@
 #pragma once
 
+#include "OstrelKit/schedules/LegacyArchiveDecoders.h"
+
 namespace ostrel {
 
-// The class names this framework's classes carried in older versions' keyed archives.
+// The class name the window manager carried in older versions' keyed archives (the
+// schedules' classes name theirs beside their decoders).
 inline constexpr const char* kWindowManagerClassName = "WindowManager";
-inline constexpr const char* kWindowClassName = "Window";
-inline constexpr const char* kSingleWindowScheduleClassName = "SingleWindowSchedule";
-inline constexpr const char* kRepeatingWindowScheduleClassName = "RepeatingWindowSchedule";
 
 // Maps every archived name of those classes to the current class in the unarchiver's
 // process-wide table, with the current classes' archive decoders. Idempotent; safe from

@@ -139,6 +139,7 @@ bool WindowManager::isEqual(const WindowManager& other) const {
 // ---- Observers
 
 void WindowManager::setCurrentWindow(std::shared_ptr<Window> window) {
+    if (window && carriedNotes_ && window != carriedNotes_) window->addMetadata(*carriedNotes_);
     std::shared_ptr<Window> previous = std::exchange(currentWindow_, std::move(window));
     currentWindowDidChange(previous);
 }

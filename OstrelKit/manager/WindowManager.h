@@ -219,6 +219,121 @@ class WindowManager {
     std::shared_ptr<Window> buildOverlapWindow(platform::Date startTimeTemplate,
                                                const WindowType& type) const;
 
+    // ---- Current window, history and notification planning
+
+    // The outcome of the import test: success, or a failure naming the window in the way.
+    class ImportResult {
+      public:
+        enum class Kind { failure, success };
+
+        static ImportResult failure(std::shared_ptr<Window> dueToConflictWith) {
+            return ImportResult(Kind::failure, std::move(dueToConflictWith));
+        }
+        static ImportResult success() { return ImportResult(Kind::success, nullptr); }
+
+        Kind kind() const { return kind_; }
+        bool isSuccess() const { return kind_ == Kind::success; }
+        // The history window (or current window) that conflicts; null for success.
+        const std::shared_ptr<Window>& conflictingWindow() const { return conflict_; }
+        // "success", or "failure(dueToConflictWith: " and the window's description and ")".
+        std::string description() const;
+
+      private:
+        ImportResult(Kind kind, std::shared_ptr<Window> conflict)
+            : kind_(kind), conflict_(std::move(conflict)) {}
+
+        Kind kind_;
+        std::shared_ptr<Window> conflict_;
+    };
+
+    // How the manager re-plans the notifications of a window it starts without a schedule
+    // (or one that was edited): every pending request removed, then that window's planned.
+    // The notifications install theirs; without one nothing is planned.
+    class NotificationPlanner {
+      public:
+        virtual ~NotificationPlanner() = default;
+        virtual void cancelAllNotifications() = 0;
+        virtual void scheduleNotifications(const Window& window) = 0;
+    };
+    // Any thread; null removes the planner.
+    static void setNotificationPlanner(std::shared_ptr<NotificationPlanner> planner);
+    static std::shared_ptr<NotificationPlanner> notificationPlanner();
+
+    static constexpr const char* kUpcomingWindowUpdatedMessage = "Upcoming window updated to ";
+    static constexpr const char* kIndividualWindowOpenedMessage =
+        "Individual eating window opened now.";
+    static constexpr const char* kUpcomingWindowOpenedMessage = "Upcoming window (";
+    static constexpr const char* kOpenedNowSuffix = ") opened now.";
+    static constexpr const char* kCurrentWindowClosedMessage = "Current window (";
+    static constexpr const char* kClosedNowSuffix = ") closed now.";
+    static constexpr const char* kCurrentWindowDiscardedMessage = "Current window discarded.";
+    static constexpr const char* kAddedHistoricalWindowMessage = "Added historical eating window: ";
+    static constexpr const char* kDeletedHistoricalWindowMessage = "Deleted historical window: ";
+    static constexpr const char* kDroppedWindowMessage =
+        "An ended window conflicts with the history and was not archived: ";
+
+    // Installs a window at w's time of day with w's length (seconds kept only when asked) on
+    // the first day from the reference date's on without history, carrying w's notes: a
+    // started one without a schedule is planned at once, a later one gets a schedule of its
+    // own, and with a schedule it becomes the schedule's next window. A current window that
+    // has already ended is archived first, as closing does; returns that archiving's outcome
+    // (none when there was no such window).
+    std::optional<ImportResult> updateCurrentEatingWindow(const std::shared_ptr<Window>& to,
+                                                          platform::Date referenceDate,
+                                                          bool includeSecondsComponent);
+    // Makes a copy of the window the schedule's next one (a new single-window schedule when
+    // there is none), then revalidates up to the date.
+    void updateUpcomingWindow(const std::shared_ptr<Window>& to, platform::Date referenceDate);
+    // A window of the type starting at the date, with the note id.
+    void openIndividualEatingWindow(platform::Date startDate, const WindowType& type,
+                                    std::optional<std::string> noteId);
+    // Moves an upcoming window's start to the date, keeping its length and notes. Nothing
+    // without a schedule or when the current window has started.
+    void openUpcomingEatingWindowNow(platform::Date referenceDate);
+    // Makes the window current without any check (a daily or plan schedule loses its
+    // one-off window) and reports forceCurrentWindowUpdate.
+    void forceUpdateCurrentEatingWindow(const std::shared_ptr<Window>& to);
+    // Archives the current window and ends it at the date; the schedule's next window follows.
+    // None when there is no current window; otherwise the archiving's outcome. A window that
+    // conflicts with the history is ended but not archived, logged as a critical issue, and
+    // never kept by the schedule as the day's window.
+    std::optional<ImportResult> closeCurrentEatingWindowNow(platform::Date referenceDate);
+    // Ends the current window at the date without archiving it. One that has not started yet
+    // is removed with its day: the schedule continues from the following day.
+    void discardCurrentEatingWindow(platform::Date referenceDate);
+    // Ends the current window at the date, clears it and installs the schedule's next window.
+    void endCurrentWindow(platform::Date referenceDate);
+    // For schedules that depend on past windows: replaces a not-yet-started or ended current
+    // window by the schedule's, carrying its notes. Nothing while revalidation is off.
+    void recalculateUpcomingWindow(platform::Date referenceDate);
+
+    // Whether the window may enter the history: not on a day with a window, not starting
+    // before the end of the previous day's window, not ending after the start of the window
+    // on its end's day. With a replaced window the current window counts too and the
+    // replaced one does not. Changes nothing.
+    ImportResult canImportWindow(const std::shared_ptr<Window>& window,
+                                 const std::shared_ptr<Window>& replacedWindow) const;
+    // Adds the window to the history when the test allows it; outside a batch it reports
+    // and, for the newest window, tells the schedule and recalculates.
+    ImportResult addWindow(const std::shared_ptr<Window>& window, bool partOfBatchUpdate,
+                           platform::Date referenceDate);
+    // Removes the first equal window from the history and tells the notes delegate; outside
+    // a batch it reports and tells the schedule. Nothing for null or an unknown window.
+    void deleteWindow(const std::shared_ptr<Window>& window, bool partOfBatchUpdate,
+                      platform::Date referenceDate);
+    // Makes a finished window current again before its end (20 hours after its start when
+    // open); nothing from then on.
+    void reopenWindow(const std::shared_ptr<Window>& window, platform::Date referenceDate);
+    // Told after the app edited the window in place: reports, plans its notifications and,
+    // for the newest history window, tells the schedule and recalculates.
+    void eatingWindowUpdated(const std::shared_ptr<Window>& window, platform::Date referenceDate);
+
+    // Runs a deep-link or notification action at the current time: opening needs no open
+    // window, closing and discarding need one, editing does nothing. Throws
+    // Action::Error (windowAlreadyOpen, windowNotOpen) before changing anything. Returns the
+    // archiving outcome of a close (or of an ended window an open replaces); none otherwise.
+    std::optional<ImportResult> perform(const Action& action);
+
   private:
     friend class WindowManagerTestPeer;
 
@@ -234,6 +349,17 @@ class WindowManager {
     // upTo (so that a window of a day already in the history isn't offered again).
     void revalidate(platform::Date upTo, std::optional<platform::Date> searchFrom);
     bool planControlAllowsRevalidation() const;
+
+    // Archives a window that has ended, by the rules of closing: a conflicting one stays out
+    // of the history and is logged as a critical issue.
+    ImportResult archiveEndedWindow(const std::shared_ptr<Window>& window, platform::Date endDate);
+    // endCurrentWindow; a dropped window is not handed to the schedule as its window of the day.
+    void endCurrentWindow(platform::Date referenceDate, bool dropped);
+    // The conflict-free step with its first search from searchFrom rather than the date.
+    void installNextConflictFreeWindow(platform::Date referenceDate, platform::Date searchFrom);
+    // Forgets a repeating schedule's one-off window when it lies on the day of the date.
+    void clearOverrideOnDayOf(platform::Date date);
+    void tellSchedulePreviousWindow();
 
     void report(const Domain& domain, platform::Date date) const;
     void log(const std::string& message) const;
@@ -252,6 +378,9 @@ class WindowManager {
     platform::Date dateCreated_;
     // Passes of the chain of dropping a window on a history day and searching again.
     int observerChainPasses_ = 0;
+    // While an operation installs a window for another one, the notes every window made
+    // current receives before any handler sees it.
+    std::shared_ptr<const Window> carriedNotes_;
 };
 
 }  // namespace ostrel

@@ -82,6 +82,10 @@ void WindowManager::setWindowSchedule(const std::shared_ptr<WindowSchedule>& sch
 }
 
 void WindowManager::updateCurrentWindowToNextConflictFreeWindowInSchedule(Date referenceDate) {
+    installNextConflictFreeWindow(referenceDate, referenceDate);
+}
+
+void WindowManager::installNextConflictFreeWindow(Date referenceDate, Date searchFrom) {
     if (!schedule_) return;
     log(kConflictFreeWindowMessage);
 
@@ -93,7 +97,7 @@ void WindowManager::updateCurrentWindowToNextConflictFreeWindowInSchedule(Date r
         if (days > 0) passesLeft += static_cast<int>(std::min<std::int64_t>(days, 1 << 20));
     }
 
-    Date cursor = referenceDate;
+    Date cursor = searchFrom;
     std::shared_ptr<Window> offered = schedule_->nextEatingWindow(cursor);
     bool exhausted = false;
     while (offered && windowWithSameDateAs(offered->startDate(), previousWindows_)) {

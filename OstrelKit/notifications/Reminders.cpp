@@ -5,7 +5,7 @@
 
 #include "OstrelKit/foundation/ApplicationExtension.h"
 #include "OstrelKit/foundation/DateHelpers.h"
-#include "OstrelKit/foundation/DayOfWeekOffset.h"
+#include "OstrelKit/settings/DayOfWeekOffset.h"
 #include "OstrelKit/notifications/NotificationCategory.h"
 #include "OstrelKit/notifications/NotificationManager.h"
 #include "OstrelKit/notifications/NotificationWindowSource.h"

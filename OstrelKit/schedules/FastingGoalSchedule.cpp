@@ -70,7 +70,7 @@ FastingGoalSchedule::Override FastingGoalSchedule::Override::decode(platform::De
 FastingGoalSchedule::FastingGoalSchedule(Mode mode, double targetFastingDuration,
                                          WindowType windowType, Date startDate)
     : targetFastingDuration_(targetFastingDuration),
-      windowType_(std::move(windowType)),
+      windowType_(windowType),
       mode_(mode),
       startDate_(startDate) {}
 
@@ -199,10 +199,9 @@ std::shared_ptr<FastingGoalSchedule> FastingGoalSchedule::decode(platform::Decod
     const Mode mode = container->decode<Mode>(kModeKey);
     const Date startDate = container->decode<Date>(kStartDateKey);
     auto explicitOverride = container->decodeIfPresent<Override>(kExplicitOverrideKey);
-    auto schedule =
-        std::make_shared<FastingGoalSchedule>(mode, target, std::move(windowType), startDate);
+    auto schedule = std::make_shared<FastingGoalSchedule>(mode, target, windowType, startDate);
     schedule->mostRecentWindow_ = mostRecent.value_or(nullptr);
-    schedule->explicitOverride_ = std::move(explicitOverride);
+    schedule->explicitOverride_ = explicitOverride;
     return schedule;
 }
 

@@ -77,15 +77,13 @@ class FastingGoalSchedule : public WindowSchedule {
     // Ends the process for a value that is not at most seven days (NaN included).
     void setTargetFastingDuration(double seconds);
     const WindowType& windowType() const { return windowType_; }
-    void setWindowType(WindowType type) { windowType_ = std::move(type); }
+    void setWindowType(WindowType type) { windowType_ = type; }
     const std::shared_ptr<Window>& mostRecentWindow() const { return mostRecentWindow_; }
     void setMostRecentWindow(std::shared_ptr<Window> window) {
         mostRecentWindow_ = std::move(window);
     }
     const std::optional<Override>& explicitOverride() const { return explicitOverride_; }
-    void setExplicitOverride(std::optional<Override> value) {
-        explicitOverride_ = std::move(value);
-    }
+    void setExplicitOverride(std::optional<Override> value) { explicitOverride_ = value; }
     const Mode& mode() const { return mode_; }
     void setMode(Mode mode) { mode_ = mode; }
     platform::Date startDate() const { return startDate_; }

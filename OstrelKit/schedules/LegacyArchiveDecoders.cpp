@@ -7,7 +7,6 @@
 #include <mutex>
 #include <optional>
 
-#include "OstrelKit/manager/LegacyArchiveClassNames.h"
 #include "OstrelKit/schedules/RepeatingWindowSchedule.h"
 #include "OstrelKit/schedules/SingleWindowSchedule.h"
 #include "OstrelKit/schedules/Window.h"

@@ -2,6 +2,11 @@
 
 namespace ostrel {
 
+// The class names these classes carried in older versions' keyed archives.
+inline constexpr const char* kWindowClassName = "Window";
+inline constexpr const char* kSingleWindowScheduleClassName = "SingleWindowSchedule";
+inline constexpr const char* kRepeatingWindowScheduleClassName = "RepeatingWindowSchedule";
+
 // Registers with the keyed unarchiver how Window, SingleWindowSchedule and
 // RepeatingWindowSchedule decode from old keyed archives, under their current class names
 // (those registerLegacyArchiveClassNames() maps the archived names to); only the archived

@@ -162,15 +162,7 @@ void RepeatingWindowSchedule::encode(platform::Encoder& encoder) const {
     container->encode(startDate_, kStartDateKey);
     if (explicitOverride_) container->encode(explicitOverride_, kExplicitOverrideKey);
     if (repeatStrategy_.kind() == RepeatStrategy::Kind::weekly) {
-        auto pairs = container->nestedUnkeyedContainer(kWeekdayTemplatesKey);
-        for (const auto& [day, window] : repeatStrategy_.weekdayTemplates()) {
-            pairs->encode(day);
-            if (window) {
-                pairs->encode(window);
-            } else {
-                pairs->encodeNil();
-            }
-        }
+        container->encode(repeatStrategy_.weekdayTemplates(), kWeekdayTemplatesKey);
     } else {
         container->encode(repeatStrategy_.dailyTemplate(), kDailyTemplateKey);
     }
@@ -183,18 +175,7 @@ RepeatingWindowSchedule::StoredFields RepeatingWindowSchedule::decodeFields(
     auto explicitOverride =
         container->decodeIfPresent<std::shared_ptr<Window>>(kExplicitOverrideKey);
     if (container->contains(kWeekdayTemplatesKey) && !container->decodeNil(kWeekdayTemplatesKey)) {
-        auto pairs = container->nestedUnkeyedContainer(kWeekdayTemplatesKey);
-        if (auto count = pairs->count(); count && *count % 2 != 0) {
-            throw platform::DecodingError::dataCorrupted(
-                {pairs->codingPath(), kOddLengthMessage, nullptr});
-        }
-        WeekdayTemplates templates;
-        while (!pairs->isAtEnd()) {
-            const auto day = pairs->decode<DayOfWeek>();
-            std::shared_ptr<Window> window;
-            if (!pairs->decodeNil()) window = pairs->decode<std::shared_ptr<Window>>();
-            templates.insert_or_assign(day, std::move(window));
-        }
+        auto templates = container->decode<WeekdayTemplates>(kWeekdayTemplatesKey);
         return {RepeatStrategy::weekly(std::move(templates)), startDate,
                 explicitOverride.value_or(nullptr)};
     }

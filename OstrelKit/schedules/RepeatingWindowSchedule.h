@@ -27,8 +27,6 @@ class RepeatingWindowSchedule : public WindowSchedule {
     static constexpr const char* kExplicitOverrideKey = "explicitOverride";
     static constexpr const char* kWeekdayTemplatesKey = "weekdayTemplates";
     static constexpr const char* kDailyTemplateKey = "dailyTemplate";
-    static constexpr const char* kOddLengthMessage =
-        "Expected collection of key-value pairs; encountered odd-length array instead.";
 
     // Daily from one template, or weekly from weekday templates.
     class RepeatStrategy {

@@ -1,27 +1,11 @@
 #include "OstrelKit/schedules/WeeklyPlanConfig.h"
 
-#include "OstrelKit/schedules/RepeatingWindowSchedule.h"
+#include "OstrelKit/foundation/ApplicationExtension.h"
 #include "OstrelKit/settings/Settings.h"
-#include "platform/coding/CodingErrors.h"
-#include "platform/i18n/Calendar.h"
 
 namespace ostrel {
 
 using platform::Date;
-
-namespace {
-
-// The time of day h:m on the calendar's day for absent year, month and day; now when the
-// calendar forms none.
-Date timeOfDay(int hour, int minute) {
-    platform::DateComponents components;
-    components.hour = hour;
-    components.minute = minute;
-    components.second = 0;
-    return platform::Calendar::current().date(components).value_or(Date::now());
-}
-
-}  // namespace
 
 std::optional<Date> firstMealTimeSetting() { return Setting::firstMealTime().value(); }
 
@@ -31,8 +15,9 @@ WeeklyPlanConfig::DayConfig WeeklyPlanConfig::DayConfig::default_() {
 
 WeeklyPlanConfig::DayConfig WeeklyPlanConfig::DayConfig::default_(
     std::optional<Date> firstMealTime) {
-    const Date from =
-        firstMealTime ? *firstMealTime : timeOfDay(kDefaultFromHour, kDefaultFromMinute);
+    const Date from = firstMealTime
+                          ? *firstMealTime
+                          : ApplicationExtension<Date>::with(kDefaultFromHour, kDefaultFromMinute);
     return {kDefaultDurationH, from, false};
 }
 
@@ -61,24 +46,12 @@ WeeklyPlanConfig WeeklyPlanConfig::default_(Plan /*plan*/,
 }
 
 void WeeklyPlanConfig::encode(platform::Encoder& encoder) const {
-    auto pairs = encoder.container()->nestedUnkeyedContainer(kDaysKey);
-    for (const auto& [day, config] : days) {
-        pairs->encode(day);
-        pairs->encode(config);
-    }
+    encoder.container()->encode(days, kDaysKey);
 }
 
 WeeklyPlanConfig WeeklyPlanConfig::decode(platform::Decoder& decoder) {
-    auto pairs = decoder.container()->nestedUnkeyedContainer(kDaysKey);
-    if (auto count = pairs->count(); count && *count % 2 != 0) {
-        throw platform::DecodingError::dataCorrupted(
-            {pairs->codingPath(), RepeatingWindowSchedule::kOddLengthMessage, nullptr});
-    }
     WeeklyPlanConfig config;
-    while (!pairs->isAtEnd()) {
-        const auto day = pairs->decode<DayOfWeek>();
-        config.days.insert_or_assign(day, pairs->decode<DayConfig>());
-    }
+    config.days = decoder.container()->decode<std::map<DayOfWeek, DayConfig>>(kDaysKey);
     return config;
 }
 

@@ -2,6 +2,14 @@
 
 namespace ostrel {
 
+namespace {
+#ifdef NDEBUG
+constexpr bool kDebugBuild = false;
+#else
+constexpr bool kDebugBuild = true;
+#endif
+}  // namespace
+
 bool FeatureFlag::Condition::isEnabled() const {
     switch (kind_) {
         case Kind::custom:
@@ -11,11 +19,7 @@ bool FeatureFlag::Condition::isEnabled() const {
         case Kind::disabled:
             return false;
         case Kind::enabledOnDebugBuilds:
-#ifdef NDEBUG
-            return false;
-#else
-            return true;
-#endif
+            return kDebugBuild;
     }
     return false;
 }

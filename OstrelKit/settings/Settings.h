@@ -24,10 +24,10 @@
 #include "platform/archive/NSCoding.h"
 #include "platform/archive/NSKeyedArchiver.h"
 #include "platform/archive/NSKeyedUnarchiver.h"
+#include "platform/archive/UnitVolume.h"
 #include "platform/core/Data.h"
 #include "platform/core/Date.h"
 #include "platform/defaults/UserDefaults.h"
-#include "platform/i18n/UnitVolume.h"
 
 namespace ostrel {
 

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "platform/coding/Coding.h"
-#include "platform/i18n/UnitLength.h"
+#include "platform/archive/UnitLength.h"
 
 namespace ostrel {
 

@@ -16,28 +16,29 @@ NSKeyedArchiver::NSKeyedArchiver(bool requiresSecureCoding) : requiresSecureCodi
     objects_.emplace_back(F::kNull);
 }
 
-ArchiveUID NSKeyedArchiver::add(ArchiveValue object) {
+PropertyListUID NSKeyedArchiver::add(PropertyListValue object) {
     objects_.push_back(std::move(object));
-    return ArchiveUID{objects_.size() - 1};
+    return PropertyListUID{objects_.size() - 1};
 }
 
-ArchiveDictionary& NSKeyedArchiver::current() {
+PropertyListDictionary& NSKeyedArchiver::current() {
     if (encoding_.empty()) return top_;
     // Only dictionaries are pushed on encoding_.
-    return *objects_[encoding_.back()].get<ArchiveDictionary>();
+    return *objects_[encoding_.back()].get<PropertyListDictionary>();
 }
 
-ArchiveUID NSKeyedArchiver::classRecord(const std::vector<std::string>& classNames) {
+PropertyListUID NSKeyedArchiver::classRecord(const std::vector<std::string>& classNames) {
     if (auto it = classes_.find(classNames.front()); it != classes_.end()) return it->second;
-    ArchiveArray classes(classNames.begin(), classNames.end());
-    const ArchiveUID uid = add(ArchiveDictionary{{F::kClassNameKey, classNames.front()}, {F::kClassesKey, classes}});
+    PropertyListArray classes(classNames.begin(), classNames.end());
+    const PropertyListUID uid = add(
+        PropertyListDictionary{{F::kClassNameKey, classNames.front()}, {F::kClassesKey, classes}});
     classes_.emplace(classNames.front(), uid);
     return uid;
 }
 
 void NSKeyedArchiver::encodeObject(const NSCoding* object, const std::string& key) {
     if (!object) {
-        current().insert_or_assign(key, ArchiveUID{0});
+        current().insert_or_assign(key, PropertyListUID{0});
         return;
     }
     // An object archived twice (or reached again through its own fields) is one record.
@@ -54,7 +55,7 @@ void NSKeyedArchiver::encodeObject(const NSCoding* object, const std::string& ke
                       "This coder requires that archived classes conform to secure coding; \"" +
                           classNames.front() + "\" does not.");
     }
-    const ArchiveUID uid = add(ArchiveDictionary{});
+    const PropertyListUID uid = add(PropertyListDictionary{});
     encoded_.emplace(object, uid);
     encoding_.push_back(uid.value);
     try {
@@ -66,13 +67,13 @@ void NSKeyedArchiver::encodeObject(const NSCoding* object, const std::string& ke
                       std::string("The object could not be archived: ") + error.what());
     }
     encoding_.pop_back();
-    const ArchiveUID classUID = classRecord(classNames);
-    objects_[uid.value].get<ArchiveDictionary>()->insert_or_assign(F::kClassKey, classUID);
+    const PropertyListUID classUID = classRecord(classNames);
+    objects_[uid.value].get<PropertyListDictionary>()->insert_or_assign(F::kClassKey, classUID);
     current().insert_or_assign(key, uid);
 }
 
 void NSKeyedArchiver::encodeString(const std::string& value, const std::string& key) {
-    const ArchiveUID uid = add(value);
+    const PropertyListUID uid = add(value);
     current().insert_or_assign(key, uid);
 }
 
@@ -85,10 +86,10 @@ void NSKeyedArchiver::encodeInt64(std::int64_t value, const std::string& key) {
 void NSKeyedArchiver::encodeBool(bool value, const std::string& key) { current().insert_or_assign(key, value); }
 
 Data NSKeyedArchiver::encodedData() const {
-    const ArchiveDictionary archive{{F::kArchiverKey, F::kArchiverName},
-                                    {F::kVersionKey, F::kVersion},
-                                    {F::kTopKey, top_},
-                                    {F::kObjectsKey, objects_}};
+    const PropertyListDictionary archive{{F::kArchiverKey, F::kArchiverName},
+                                         {F::kVersionKey, F::kVersion},
+                                         {F::kTopKey, top_},
+                                         {F::kObjectsKey, objects_}};
     try {
         return archive_plist::writeBinary(archive);
     } catch (const std::exception& error) {

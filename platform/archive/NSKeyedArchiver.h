@@ -57,16 +57,16 @@ public:
     Data encodedData() const;
 
 private:
-    ArchiveUID add(ArchiveValue object);
-    ArchiveUID classRecord(const std::vector<std::string>& classNames);
-    ArchiveDictionary& current();
+  PropertyListUID add(PropertyListValue object);
+  PropertyListUID classRecord(const std::vector<std::string>& classNames);
+  PropertyListDictionary& current();
 
-    bool requiresSecureCoding_;
-    ArchiveArray objects_;
-    ArchiveDictionary top_;
-    std::vector<std::size_t> encoding_;  // indices in objects_ of the objects being encoded
-    std::map<std::string, ArchiveUID> classes_;
-    std::map<const NSCoding*, ArchiveUID> encoded_;
+  bool requiresSecureCoding_;
+  PropertyListArray objects_;
+  PropertyListDictionary top_;
+  std::vector<std::size_t> encoding_;  // indices in objects_ of the objects being encoded
+  std::map<std::string, PropertyListUID> classes_;
+  std::map<const NSCoding*, PropertyListUID> encoded_;
 };
 
 }  // namespace platform

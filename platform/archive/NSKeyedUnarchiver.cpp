@@ -6,8 +6,8 @@
 #include <set>
 
 #include "platform/archive/NSKeyedArchiver.h"
+#include "platform/archive/UnitVolume.h"
 #include "platform/core/Error.h"
-#include "platform/i18n/UnitVolume.h"
 
 namespace platform {
 
@@ -158,9 +158,9 @@ NSKeyedUnarchiver::NSKeyedUnarchiver(const Data& data) {
     } catch (const std::exception&) {
         corrupt("It is not a binary property list.");
     }
-    const auto* frame = archive_.get<ArchiveDictionary>();
+    const auto* frame = archive_.get<PropertyListDictionary>();
     if (!frame) corrupt("The archive is not a dictionary.");
-    auto entry = [&](const char* key) -> const ArchiveValue* {
+    auto entry = [&](const char* key) -> const PropertyListValue* {
         auto it = frame->find(key);
         return it == frame->end() ? nullptr : &it->second;
     };
@@ -175,15 +175,16 @@ NSKeyedUnarchiver::NSKeyedUnarchiver(const Data& data) {
     if (!version || !version->get<std::int64_t>() || *version->get<std::int64_t>() != F::kVersion) {
         corrupt("The archive's version is not supported.");
     }
-    if (!top || !top->get<ArchiveDictionary>() || !objects || !objects->get<ArchiveArray>()) {
+    if (!top || !top->get<PropertyListDictionary>() || !objects ||
+        !objects->get<PropertyListArray>()) {
         corrupt("The archive has no top object or no objects.");
     }
-    top_ = top->get<ArchiveDictionary>();
-    objects_ = objects->get<ArchiveArray>();
+    top_ = top->get<PropertyListDictionary>();
+    objects_ = objects->get<PropertyListArray>();
 }
 
-const ArchiveValue* NSKeyedUnarchiver::field(const std::string& key) const {
-    const ArchiveDictionary* fields = decoding_.empty() ? top_ : decoding_.back().fields;
+const PropertyListValue* NSKeyedUnarchiver::field(const std::string& key) const {
+    const PropertyListDictionary* fields = decoding_.empty() ? top_ : decoding_.back().fields;
     auto it = fields->find(key);
     return it == fields->end() ? nullptr : &it->second;
 }
@@ -198,15 +199,15 @@ const std::string& NSKeyedUnarchiver::currentArchivedClassName() const {
 }
 
 ArchivedObject NSKeyedUnarchiver::decodeArchivedObject(const std::string& key) {
-    const ArchiveValue* value = field(key);
+    const PropertyListValue* value = field(key);
     if (!value) return {};
     return decodeFieldValue(*value);
 }
 
 // A field holds a reference, or a plain value written inline (numbers, booleans, and the
 // contents of mutable texts and data).
-ArchivedObject NSKeyedUnarchiver::decodeFieldValue(const ArchiveValue& value) {
-    if (const auto* uid = value.get<ArchiveUID>()) return decodeReference(uid->value);
+ArchivedObject NSKeyedUnarchiver::decodeFieldValue(const PropertyListValue& value) {
+    if (const auto* uid = value.get<PropertyListUID>()) return decodeReference(uid->value);
     if (const auto* flag = value.get<bool>()) return ArchivedObject(*flag);
     if (const auto* integer = value.get<std::int64_t>()) return ArchivedObject(*integer);
     if (const auto* real = value.get<double>()) return ArchivedObject(*real);
@@ -220,13 +221,13 @@ ArchivedObject NSKeyedUnarchiver::decodeFieldValue(const ArchiveValue& value) {
 ArchivedObject NSKeyedUnarchiver::decodeReference(std::uint64_t index) {
     if (index >= objects_->size()) corrupt("A reference lies outside the archive's objects.");
     if (auto it = decoded_.find(index); it != decoded_.end()) return it->second;
-    const ArchiveValue& object = (*objects_)[index];
+    const PropertyListValue& object = (*objects_)[index];
 
-    const auto* fields = object.get<ArchiveDictionary>();
+    const auto* fields = object.get<PropertyListDictionary>();
     if (!fields) {
         if (const auto* text = object.get<std::string>(); text && index == 0 && *text == F::kNull)
             return {};
-        if (object.get<ArchiveUID>() || object.get<ArchiveArray>())
+        if (object.get<PropertyListUID>() || object.get<PropertyListArray>())
             corrupt("A referenced object is not an archived object.");
         ArchivedObject plain = decodeFieldValue(object);
         decoded_.emplace(index, plain);
@@ -235,11 +236,11 @@ ArchivedObject NSKeyedUnarchiver::decodeReference(std::uint64_t index) {
 
     auto classField = fields->find(F::kClassKey);
     if (classField == fields->end()) corrupt("An archived object names no class.");
-    const auto* classUID = classField->second.get<ArchiveUID>();
+    const auto* classUID = classField->second.get<PropertyListUID>();
     if (!classUID) corrupt("A class reference is not a UID.");
     if (classUID->value >= objects_->size())
         corrupt("A reference lies outside the archive's objects.");
-    const auto* classRecord = (*objects_)[classUID->value].get<ArchiveDictionary>();
+    const auto* classRecord = (*objects_)[classUID->value].get<PropertyListDictionary>();
     if (!classRecord) corrupt("A class record is not a dictionary.");
     auto nameField = classRecord->find(F::kClassNameKey);
     if (nameField == classRecord->end() || !nameField->second.get<std::string>()) {
@@ -288,14 +289,14 @@ std::shared_ptr<NSCoding> NSKeyedUnarchiver::decodeObject(const std::string& key
 }
 
 ArchivedObject::Array NSKeyedUnarchiver::decodeObjectList(const std::string& key) {
-    const ArchiveValue* value = field(key);
+    const PropertyListValue* value = field(key);
     if (!value) return {};
-    const auto* references = value->get<ArchiveArray>();
+    const auto* references = value->get<PropertyListArray>();
     if (!references) corrupt("The value for \"" + key + "\" is not a list of references.");
     ArchivedObject::Array objects;
     objects.reserve(references->size());
     for (const auto& reference : *references) {
-        const auto* uid = reference.get<ArchiveUID>();
+        const auto* uid = reference.get<PropertyListUID>();
         if (!uid) corrupt("The value for \"" + key + "\" holds something other than references.");
         objects.push_back(decodeReference(uid->value));
     }
@@ -311,7 +312,7 @@ std::optional<std::string> NSKeyedUnarchiver::decodeString(const std::string& ke
 }
 
 double NSKeyedUnarchiver::decodeDouble(const std::string& key) {
-    const ArchiveValue* value = field(key);
+    const PropertyListValue* value = field(key);
     if (!value) return 0.0;
     if (const auto* real = value->get<double>()) return *real;
     if (const auto* integer = value->get<std::int64_t>()) return static_cast<double>(*integer);
@@ -319,14 +320,14 @@ double NSKeyedUnarchiver::decodeDouble(const std::string& key) {
 }
 
 std::int64_t NSKeyedUnarchiver::decodeInt64(const std::string& key) {
-    const ArchiveValue* value = field(key);
+    const PropertyListValue* value = field(key);
     if (!value) return 0;
     if (const auto* integer = value->get<std::int64_t>()) return *integer;
     corrupt("The value for \"" + key + "\" is not an integer.");
 }
 
 bool NSKeyedUnarchiver::decodeBool(const std::string& key) {
-    const ArchiveValue* value = field(key);
+    const PropertyListValue* value = field(key);
     if (!value) return false;
     if (const auto* flag = value->get<bool>()) return *flag;
     corrupt("The value for \"" + key + "\" is not a boolean.");

@@ -95,15 +95,15 @@ class NSKeyedUnarchiver : public NSCoder {
     const std::string& currentArchivedClassName() const;
 
   private:
-    const ArchiveValue* field(const std::string& key) const;
-    ArchivedObject decodeFieldValue(const ArchiveValue& value);
+    const PropertyListValue* field(const std::string& key) const;
+    ArchivedObject decodeFieldValue(const PropertyListValue& value);
     ArchivedObject decodeReference(std::uint64_t index);
 
-    ArchiveValue archive_;
-    const ArchiveArray* objects_ = nullptr;
-    const ArchiveDictionary* top_ = nullptr;
+    PropertyListValue archive_;
+    const PropertyListArray* objects_ = nullptr;
+    const PropertyListDictionary* top_ = nullptr;
     struct Frame {
-        const ArchiveDictionary* fields;
+        const PropertyListDictionary* fields;
         std::uint64_t index;
         std::string className;
     };

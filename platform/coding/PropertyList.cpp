@@ -64,8 +64,4 @@ Data PropertyListSerialization::data(const PropertyListValue& value, PropertyLis
                                                 : plist_detail::writeXML(value);
 }
 
-Data PropertyListSerialization::binaryDataKeepingUIDs(const PropertyListValue& value) {
-    return plist_detail::writeBinary(value, true);
-}
-
 }  // namespace platform

@@ -278,10 +278,7 @@ class BinaryReader {
             case kUID: {
                 if (!keepUIDs_ || low > 7) throwCorrupt();
                 require(position + 1, low + 1u);
-                const std::uint64_t uid = readBigEndian(bytes_.data() + position + 1, low + 1u);
-                if (uid > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-                    throwCorrupt();
-                return PropertyListDictionary{{kUIDKey, static_cast<std::int64_t>(uid)}};
+                return PropertyListUID{readBigEndian(bytes_.data() + position + 1, low + 1u)};
             }
             default:
                 // Sets and unknown markers have no value here.
@@ -356,15 +353,9 @@ void appendString(std::vector<std::uint8_t>& out, const std::string& text) {
     if (!isValidUTF8(text)) throwUnwritable("\"" + text + "\"", "Text is not valid UTF-8.");
     std::vector<std::uint16_t> units;
     for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        const int length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        char32_t cp = length == 1   ? c
-                      : length == 2 ? (c & 0x1F)
-                      : length == 3 ? (c & 0x0F)
-                                    : (c & 0x07);
-        for (int k = 1; k < length; ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        i += static_cast<std::size_t>(length);
+        const Utf8Scalar scalar = *decodeUtf8(text, i);  // checked valid above
+        char32_t cp = scalar.value;
+        i += scalar.length;
         if (cp >= 0x10000) {
             cp -= 0x10000;
             units.push_back(static_cast<std::uint16_t>(0xD800 + (cp >> 10)));
@@ -382,18 +373,7 @@ struct Item {
     const std::string* key = nullptr;
     int depth = 0;
     std::uint64_t firstChild = 0;
-    std::optional<std::uint64_t> uid;  // set when the value is written as a UID object
 };
-
-// The UID that {"CF$UID": n} stands for, when the value has exactly that form.
-std::optional<std::uint64_t> uidOf(const PropertyListValue& value) {
-    const auto* dict = value.get<PropertyListDictionary>();
-    if (!dict || dict->size() != 1) return std::nullopt;
-    const auto& [key, entry] = *dict->begin();
-    const auto* number = entry.get<std::int64_t>();
-    if (key != kUIDKey || !number || *number < 0) return std::nullopt;
-    return static_cast<std::uint64_t>(*number);
-}
 
 }  // namespace
 
@@ -401,30 +381,26 @@ PropertyListValue readBinary(const Data& data, bool keepUIDs) {
     return BinaryReader(data.span(), keepUIDs).read();
 }
 
-Data writeBinary(const PropertyListValue& root, bool writeUIDs) {
+Data writeBinary(const PropertyListValue& root) {
     // Breadth first, so each container's children get consecutive numbers: an array's
     // elements, or a dictionary's keys followed by its values.
     std::vector<Item> items;
-    items.push_back({&root, nullptr, 1, 0, std::nullopt});
+    items.push_back({&root, nullptr, 1, 0});
     for (std::size_t i = 0; i < items.size(); ++i) {
         const PropertyListValue* value = items[i].value;
         if (!value) continue;
         const int depth = items[i].depth;
-        if (writeUIDs) {
-            items[i].uid = uidOf(*value);
-            if (items[i].uid) continue;
-        }
         if (const auto* array = value->get<PropertyListArray>()) {
             if (depth > PropertyListSerialization::kMaximumDepth)
                 throwUnwritable("array", "Nesting is too deep.");
             items[i].firstChild = items.size();
-            for (const auto& element : *array) items.push_back({&element, nullptr, depth + 1, 0, std::nullopt});
+            for (const auto& element : *array) items.push_back({&element, nullptr, depth + 1, 0});
         } else if (const auto* dict = value->get<PropertyListDictionary>()) {
             if (depth > PropertyListSerialization::kMaximumDepth)
                 throwUnwritable("dictionary", "Nesting is too deep.");
             items[i].firstChild = items.size();
-            for (const auto& entry : *dict) items.push_back({nullptr, &entry.first, depth + 1, 0, std::nullopt});
-            for (const auto& entry : *dict) items.push_back({&entry.second, nullptr, depth + 1, 0, std::nullopt});
+            for (const auto& entry : *dict) items.push_back({nullptr, &entry.first, depth + 1, 0});
+            for (const auto& entry : *dict) items.push_back({&entry.second, nullptr, depth + 1, 0});
         }
     }
 
@@ -436,12 +412,6 @@ Data writeBinary(const PropertyListValue& root, bool writeUIDs) {
         offsets.push_back(out.size());
         if (!item.value) {
             appendString(out, *item.key);
-            continue;
-        }
-        if (item.uid) {
-            const std::size_t width = bytesFor(*item.uid);
-            out.push_back(static_cast<std::uint8_t>(kUID | (width - 1)));
-            appendBigEndian(out, *item.uid, width);
             continue;
         }
         switch (item.value->type()) {
@@ -483,6 +453,13 @@ Data writeBinary(const PropertyListValue& root, bool writeUIDs) {
                 appendMarker(out, kDictionary, count);
                 for (std::size_t k = 0; k < 2 * count; ++k)
                     appendBigEndian(out, item.firstChild + k, refSize);
+                break;
+            }
+            case PropertyListValue::Type::uid: {
+                const std::uint64_t uid = item.value->get<PropertyListUID>()->value;
+                const std::size_t width = bytesFor(uid);
+                out.push_back(static_cast<std::uint8_t>(kUID | (width - 1)));
+                appendBigEndian(out, uid, width);
                 break;
             }
         }

@@ -47,6 +47,8 @@ std::string describeKind(const PropertyListValue& value) {
             return "an array";
         case PropertyListValue::Type::dictionary:
             return "a dictionary";
+        case PropertyListValue::Type::uid:
+            break;
     }
     return "a value";
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Utf8.h"
+#include "platform/core/XmlEscape.h"
 
 // The two on-disk forms of property lists, shared by PropertyListSerialization only.
 // Readers never recurse: nesting is held on an explicit stack bounded by
@@ -27,14 +28,13 @@ inline bool isValidUTF8(std::string_view text) { return platform::isValidUtf8(te
 void appendUTF8(std::string& out, char32_t codePoint);
 
 // Both throw DecodingError (dataCorrupted) on anything malformed.
-// With keepUIDs, binary UID objects read as {"CF$UID": n}; otherwise they are corrupt.
+// With keepUIDs, binary UID objects read as PropertyListUID; otherwise they are corrupt.
 PropertyListValue readBinary(const Data& data, bool keepUIDs = false);
 PropertyListValue readXML(const Data& data);
 
 // Both throw EncodingError when the value nests deeper than kMaximumDepth or holds text
-// that is not UTF-8; writeXML also refuses non-finite reals. With writeUIDs, every
-// {"CF$UID": n} dictionary (n >= 0) is written as a UID object.
-Data writeBinary(const PropertyListValue& value, bool writeUIDs = false);
+// that is not UTF-8; writeXML also refuses non-finite reals.
+Data writeBinary(const PropertyListValue& value);
 Data writeXML(const PropertyListValue& value);
 
 }  // namespace platform::plist_detail

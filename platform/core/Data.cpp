@@ -2,8 +2,6 @@
 
 #include <array>
 
-#include "platform/coding/Coding.h"
-
 namespace platform {
 
 namespace {
@@ -66,18 +64,6 @@ bool Data::fromBase64(std::string_view text, Data& out) {
     }
     out = Data(std::move(bytes));
     return true;
-}
-
-void Data::encode(Encoder& encoder) const {
-    auto container = encoder.unkeyedContainer();
-    for (std::uint8_t byte : bytes_) container->encode(byte);
-}
-
-Data Data::decode(Decoder& decoder) {
-    auto container = decoder.unkeyedContainer();
-    std::vector<std::uint8_t> bytes;
-    while (!container->isAtEnd()) bytes.push_back(container->decode<std::uint8_t>());
-    return Data(std::move(bytes));
 }
 
 }  // namespace platform

@@ -9,13 +9,9 @@
 
 namespace platform {
 
-class Encoder;
-class Decoder;
-
 // An immutable-by-convention byte buffer (the platform's Data).
 class Data {
-public:
-    static constexpr const char* kCodingTypeName = "Data";
+  public:
     Data() = default;
     Data(std::initializer_list<std::uint8_t> bytes) : bytes_(bytes) {}
     explicit Data(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
@@ -45,11 +41,6 @@ public:
     static bool fromBase64(std::string_view text, Data& out);
 
     bool operator==(const Data&) const = default;
-
-    // Codable: an unkeyed list of UInt8, as the platform encodes Data; the JSON and
-    // property-list coders intercept it (base64 text and native data respectively).
-    void encode(Encoder& encoder) const;
-    static Data decode(Decoder& decoder);
 
 private:
     std::vector<std::uint8_t> bytes_;

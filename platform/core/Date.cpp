@@ -3,20 +3,11 @@
 #include <cmath>
 #include <ctime>
 
-#include "platform/coding/Coding.h"
 #include "platform/core/Clock.h"
 
 namespace platform {
 
 Date Date::now() { return Clock::now(); }
-
-void Date::encode(Encoder& encoder) const {
-    encoder.singleValueContainer()->encode(seconds_);
-}
-
-Date Date::decode(Decoder& decoder) {
-    return Date(decoder.singleValueContainer()->decode<double>());
-}
 
 std::string Date::description() const {
     const double unix = std::floor(timeIntervalSince1970());

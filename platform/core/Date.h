@@ -5,13 +5,9 @@
 
 namespace platform {
 
-class Encoder;
-class Decoder;
-
 // A point in time: seconds since 2001-01-01 00:00:00 UTC. Compared exactly, as a double.
 class Date {
-public:
-    static constexpr const char* kCodingTypeName = "Date";
+  public:
     // Seconds between 1970-01-01 and 2001-01-01.
     static constexpr double kTimeIntervalBetween1970AndReferenceDate = 978307200.0;
 
@@ -36,10 +32,6 @@ public:
     constexpr Date addingTimeInterval(double seconds) const { return Date(seconds_ + seconds); }
 
     constexpr auto operator<=>(const Date&) const = default;
-
-    // Codable: a single Double of seconds since the reference date.
-    void encode(Encoder& encoder) const;
-    static Date decode(Decoder& decoder);
 
     // "2001-01-01 00:00:00 +0000", the platform's description of a date.
     std::string description() const;

@@ -4,11 +4,11 @@ namespace platform {
 
 const char* Error::what() const noexcept {
     try {
-        what_ = typeName() + "." + textualForm();
+        std::call_once(what_->once, [this] { what_->text = typeName() + "." + textualForm(); });
     } catch (...) {
         return "platform::Error";
     }
-    return what_.c_str();
+    return what_->text.c_str();
 }
 
 NSError::NSError(std::string domain, std::int64_t code,

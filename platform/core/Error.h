@@ -4,6 +4,7 @@
 #include <exception>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,14 @@ enum class TypeKind { classType, enumeration, structure, other };
 // (kind, unqualified name, textual form of the value), which the legible error texts use.
 class Error : public std::exception {
 public:
+  Error() = default;
+  // A copy builds its own text: the copied value may differ once derived state is copied.
+  Error(const Error& other) : std::exception(other) {}
+  Error& operator=(const Error& other) {
+      std::exception::operator=(other);
+      what_ = std::make_unique<WhatText>();
+      return *this;
+  }
     ~Error() override = default;
 
     virtual std::optional<TypeKind> typeKind() const = 0;
@@ -26,10 +35,16 @@ public:
     // A localized description, when the error type offers one (a LocalizedError).
     virtual std::optional<std::string> errorDescription() const { return std::nullopt; }
 
+    // "<typeName>.<textualForm>", built on the first call and kept, so threads sharing
+    // one error may all call it.
     const char* what() const noexcept override;
 
 private:
-    mutable std::string what_;
+  struct WhatText {
+      std::once_flag once;
+      std::string text;
+  };
+  std::unique_ptr<WhatText> what_ = std::make_unique<WhatText>();
 };
 
 // The platform error object: domain, code and a user-info map, which may hold a localized

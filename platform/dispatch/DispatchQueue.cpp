@@ -17,8 +17,26 @@
 
 namespace platform {
 
+namespace {
+
+// A sync caller waiting its turn on a serial queue. When the queue reaches it, the
+// worker hands the queue over and stops; the caller runs its work on its own thread and
+// then releases the queue.
+struct SyncTurn {
+    std::mutex mutex;
+    std::condition_variable granted;
+    bool isGranted = false;
+};
+
+}  // namespace
+
 struct DispatchQueue::Core {
     enum class Kind { serial, concurrent, main };
+
+    struct Item {
+        Work work;
+        std::shared_ptr<SyncTurn> turn;  // serial queues: set for a waiting sync
+    };
 
     Core(std::string label, DispatchQoS qos, Kind kind)
         : label(std::move(label)), qos(qos), kind(kind) {}
@@ -29,7 +47,7 @@ struct DispatchQueue::Core {
 
     std::mutex mutex;
     std::condition_variable arrived;  // main queue: an item was added
-    std::deque<Work> items;           // serial and main queues
+    std::deque<Item> items;           // serial and main queues
     bool running = false;             // serial queue: a thread owns the queue
 };
 
@@ -130,19 +148,41 @@ void runItem(const Core& core, const DispatchQueue::Work& work) {
     }
 }
 
+// Serial queues: whoever owns the queue (running == true) calls this when done with
+// it; it either marks the queue idle or passes ownership to a worker for what waits.
+void drainSerial(const std::shared_ptr<Core>& core);
+
+void releaseSerial(const std::shared_ptr<Core>& core) {
+    {
+        std::lock_guard lock(core->mutex);
+        if (core->items.empty()) {
+            core->running = false;
+            return;
+        }
+    }
+    WorkerPool::shared().submit([core] { drainSerial(core); });
+}
+
 void drainSerial(const std::shared_ptr<Core>& core) {
     for (;;) {
-        DispatchQueue::Work work;
+        Core::Item item;
         {
             std::lock_guard lock(core->mutex);
             if (core->items.empty()) {
                 core->running = false;
                 return;
             }
-            work = std::move(core->items.front());
+            item = std::move(core->items.front());
             core->items.pop_front();
         }
-        runItem(*core, work);
+        if (item.turn) {
+            // The queue now belongs to the waiting sync caller, which releases it.
+            std::lock_guard lock(item.turn->mutex);
+            item.turn->isGranted = true;
+            item.turn->granted.notify_one();
+            return;
+        }
+        runItem(*core, item.work);
     }
 }
 
@@ -154,7 +194,7 @@ void enqueue(const std::shared_ptr<Core>& core, DispatchQueue::Work work) {
         case Core::Kind::serial: {
             {
                 std::lock_guard lock(core->mutex);
-                core->items.push_back(std::move(work));
+                core->items.push_back({std::move(work), nullptr});
                 if (core->running) return;
                 core->running = true;
             }
@@ -164,7 +204,7 @@ void enqueue(const std::shared_ptr<Core>& core, DispatchQueue::Work work) {
         case Core::Kind::main: {
             {
                 std::lock_guard lock(core->mutex);
-                core->items.push_back(std::move(work));
+                core->items.push_back({std::move(work), nullptr});
             }
             core->arrived.notify_all();
             return;
@@ -314,38 +354,38 @@ void DispatchQueue::sync(const Work& work) {
     }
 
     if (core.kind == Core::Kind::serial) {
-        // An idle serial queue is taken over by the caller: the work runs on its thread.
-        bool tookOver = false;
+        // The caller takes the queue over, at once when idle or else when its turn comes,
+        // and runs the work on its own thread. It gives the queue back before returning,
+        // so when sync returns the queue holds only what was submitted since.
+        std::shared_ptr<SyncTurn> turn;
         {
             std::lock_guard lock(core.mutex);
-            if (!core.running && core.items.empty()) {
+            if (core.running) {
+                turn = std::make_shared<SyncTurn>();
+                core.items.push_back({Work(), turn});
+            } else {
                 core.running = true;
-                tookOver = true;
             }
         }
-        if (tookOver) {
-            std::exception_ptr failure;
-            {
-                ActiveQueueScope scope(&core);
-                try {
-                    work();
-                } catch (...) {
-                    failure = std::current_exception();
-                }
-            }
-            bool more = false;
-            {
-                std::lock_guard lock(core.mutex);
-                more = !core.items.empty();
-                if (!more) core.running = false;
-            }
-            if (more) WorkerPool::shared().submit([core = core_] { drainSerial(core); });
-            if (failure) std::rethrow_exception(failure);
-            return;
+        if (turn) {
+            std::unique_lock lock(turn->mutex);
+            turn->granted.wait(lock, [&] { return turn->isGranted; });
         }
+        std::exception_ptr failure;
+        {
+            ActiveQueueScope scope(&core);
+            try {
+                work();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+        releaseSerial(core_);
+        if (failure) std::rethrow_exception(failure);
+        return;
     }
 
-    // Otherwise the work waits its turn in the queue and this thread waits for it.
+    // The main queue runs the work on the main thread while this thread waits for it.
     struct Handoff {
         std::mutex mutex;
         std::condition_variable finished;
@@ -384,7 +424,7 @@ bool DispatchQueue::drainOne(std::chrono::nanoseconds wait) {
             core.arrived.wait_for(lock, wait, [&] { return !core.items.empty(); });
         }
         if (core.items.empty()) return false;
-        work = std::move(core.items.front());
+        work = std::move(core.items.front().work);
         core.items.pop_front();
     }
     runItem(core, work);

@@ -55,9 +55,12 @@ class DispatchQueue {
     void asyncAfter(DispatchTime deadline, Work work);
 
     // Runs work on this queue and waits for it; an exception it throws reaches the caller.
-    // On a serial queue it runs after everything submitted before it. Waiting on the queue
-    // the calling thread is running (or on the main queue from the main thread) would
-    // never end, so it stops the process instead.
+    // On a serial queue the work runs on the calling thread, after everything submitted
+    // before it and before anything submitted later; once sync returns the queue holds
+    // only what was submitted since, so with nothing submitted it is idle again. The main
+    // queue runs the work on the main thread. Waiting on the queue the calling thread is
+    // running (or on the main queue from the main thread) would never end, so it stops
+    // the process instead.
     void sync(const Work& work);
     template <class F>
     requires(!std::is_void_v<std::invoke_result_t<F&>>) std::invoke_result_t<F&> sync(F&& work) {

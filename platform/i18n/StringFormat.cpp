@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/core/Utf8.h"
+
 namespace platform {
 
 namespace {
@@ -133,14 +135,9 @@ void forEachDirective(std::string_view f, OnText onText, OnDirective onDirective
     }
 }
 
-std::size_t codePoints(std::string_view text) {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
-}
-
-std::string pad(const Directive& s, std::string prefix, std::string body, bool zeroAllowed) {
-    std::size_t length = codePoints(prefix) + codePoints(body);
+std::string pad(const Directive& s, const std::string& prefix, const std::string& body,
+                bool zeroAllowed) {
+    std::size_t length = utf8ScalarCount(prefix) + utf8ScalarCount(body);
     std::size_t width = s.width.value_or(0);
     if (length >= width) return prefix + body;
     std::size_t fill = width - length;
@@ -166,14 +163,8 @@ std::string renderText(const Directive& s, const FormatArgument::Value& value) {
     } else {
         text = shortest(std::get<double>(value));
     }
-    if (s.conversion == 's' && s.precision) {
-        std::size_t kept = 0, i = 0;
-        for (; i < text.size(); ++i) {
-            if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && kept++ == *s.precision) break;
-        }
-        text.resize(i);
-    }
-    return pad(s, "", std::move(text), false);
+    if (s.conversion == 's' && s.precision) text.resize(utf8PrefixLength(text, *s.precision));
+    return pad(s, "", text, false);
 }
 
 std::string renderInteger(const Directive& s, const FormatArgument::Value& value) {
@@ -211,7 +202,7 @@ std::string renderInteger(const Directive& s, const FormatArgument::Value& value
     if (s.alternate && magnitude != 0 && (s.conversion == 'x' || s.conversion == 'X')) {
         prefix += s.conversion == 'x' ? "0x" : "0X";
     }
-    return pad(s, std::move(prefix), std::move(digits), !s.precision);
+    return pad(s, prefix, digits, !s.precision);
 }
 
 std::string renderFloat(const Directive& s, const FormatArgument::Value& value,
@@ -273,7 +264,7 @@ std::string renderFloat(const Directive& s, const FormatArgument::Value& value,
             body.replace(dot, 1, decimalSeparator);
         }
     }
-    return pad(s, std::move(prefix), std::move(body), finite);
+    return pad(s, prefix, body, finite);
 }
 
 std::string formatPlain(std::string_view f, std::string_view decimalSeparator,

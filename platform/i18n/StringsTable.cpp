@@ -16,7 +16,7 @@ namespace platform {
 namespace {
 
 // Larger files are not string tables; refusing them keeps a stray file from eating memory.
-constexpr std::uintmax_t kMaxTableBytes = 16 * 1024 * 1024;
+constexpr std::uintmax_t kMaxTableBytes = std::uintmax_t{16} * 1024 * 1024;
 constexpr std::string_view kFormatKey = "NSStringLocalizedFormatKey";
 constexpr std::string_view kSpecTypeKey = "NSStringFormatSpecTypeKey";
 constexpr std::string_view kValueTypeKey = "NSStringFormatValueTypeKey";

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/core/Data.h"
+#include "platform/core/XmlEscape.h"
 #include "platform/ui/TextLayout.h"
 
 namespace platform::ui {
@@ -33,30 +34,7 @@ std::string number(double value) {
 // XML text or attribute content; characters XML cannot hold are left out.
 std::string escaped(const std::string& text) {
     std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&apos;";
-                break;
-            default:
-                if (byte < 0x20 && c != '\t' && c != '\n' && c != '\r') break;
-                out += c;
-        }
-    }
+    appendXmlEscaped(out, text, {.quotes = true, .dropControlCharacters = true});
     return out;
 }
 

@@ -357,7 +357,7 @@ View View::environment(std::function<void(EnvironmentValues&)> change) const {
     return View(std::make_shared<EnvironmentNode>(*this, std::move(change)));
 }
 
-View View::foregroundColor(Color color) const {
+View View::foregroundColor(const Color& color) const {
     return environment([color](EnvironmentValues& env) { env.foregroundColor = color; });
 }
 

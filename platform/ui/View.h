@@ -62,7 +62,7 @@ class View {
     // Moves the drawing, not the layout.
     View offset(double x, double y) const;
     View opacity(double value) const;
-    View foregroundColor(Color color) const;
+    View foregroundColor(const Color& color) const;
     View font(Font font) const;
     View lineLimit(std::optional<int> lines) const;
     View minimumScaleFactor(double factor) const;

@@ -37,7 +37,8 @@ RGBA foreground(const EnvironmentValues& env, bool& visible) {
 // the length still left.
 class StackNode final : public ViewNode {
   public:
-    StackNode(Axis axis, int alignment, std::optional<double> spacing, std::vector<View> content)
+    StackNode(Axis axis, int alignment, std::optional<double> spacing,
+              const std::vector<View>& content)
         : axis_(axis),
           alignment_(alignment),
           spacing_(spacing.value_or(kDefaultSpacing)),
@@ -146,7 +147,7 @@ class StackNode final : public ViewNode {
 // Children over one another, each offered the same proposal.
 class OverlayNode final : public ViewNode {
   public:
-    OverlayNode(Alignment alignment, std::vector<View> content)
+    OverlayNode(Alignment alignment, const std::vector<View>& content)
         : alignment_(alignment), children_(flattenAll(content)) {}
 
     Size sizeThatFits(ProposedSize proposal, const LayoutContext& context) const override {
@@ -400,17 +401,17 @@ std::string formatObjectPlaceholders(const std::string& format,
 }
 
 VStack::VStack(HorizontalAlignment alignment, std::optional<double> spacing,
-               std::vector<View> content)
+               const std::vector<View>& content)
     : View(std::make_shared<StackNode>(Axis::vertical, static_cast<int>(alignment), spacing,
-                                       std::move(content))) {}
+                                       content)) {}
 
 HStack::HStack(VerticalAlignment alignment, std::optional<double> spacing,
-               std::vector<View> content)
+               const std::vector<View>& content)
     : View(std::make_shared<StackNode>(Axis::horizontal, static_cast<int>(alignment), spacing,
-                                       std::move(content))) {}
+                                       content)) {}
 
-ZStack::ZStack(Alignment alignment, std::vector<View> content)
-    : View(std::make_shared<OverlayNode>(alignment, std::move(content))) {}
+ZStack::ZStack(Alignment alignment, const std::vector<View>& content)
+    : View(std::make_shared<OverlayNode>(alignment, content)) {}
 
 Spacer::Spacer(std::optional<double> minLength) : View(std::make_shared<SpacerNode>(minLength)) {}
 

@@ -14,24 +14,26 @@ namespace platform::ui {
 // Space goes first to the least flexible children, each taking its share of what is left.
 class VStack : public View {
   public:
-    VStack(HorizontalAlignment alignment, std::optional<double> spacing, std::vector<View> content);
-    explicit VStack(std::vector<View> content)
-        : VStack(HorizontalAlignment::center, std::nullopt, std::move(content)) {}
+    VStack(HorizontalAlignment alignment, std::optional<double> spacing,
+           const std::vector<View>& content);
+    explicit VStack(const std::vector<View>& content)
+        : VStack(HorizontalAlignment::center, std::nullopt, content) {}
 };
 
 // Children laid out leading to trailing, as VStack does vertically.
 class HStack : public View {
   public:
-    HStack(VerticalAlignment alignment, std::optional<double> spacing, std::vector<View> content);
-    explicit HStack(std::vector<View> content)
-        : HStack(VerticalAlignment::center, std::nullopt, std::move(content)) {}
+    HStack(VerticalAlignment alignment, std::optional<double> spacing,
+           const std::vector<View>& content);
+    explicit HStack(const std::vector<View>& content)
+        : HStack(VerticalAlignment::center, std::nullopt, content) {}
 };
 
 // Children back to front, each proposed the stack's own proposal, aligned together.
 class ZStack : public View {
   public:
-    ZStack(Alignment alignment, std::vector<View> content);
-    explicit ZStack(std::vector<View> content) : ZStack(Alignment::center(), std::move(content)) {}
+    ZStack(Alignment alignment, const std::vector<View>& content);
+    explicit ZStack(const std::vector<View>& content) : ZStack(Alignment::center(), content) {}
 };
 
 // Flexible space along its stack's axis (both axes outside a stack); never shorter than

@@ -25,16 +25,19 @@ class StaticConfiguration {
           provider_(std::make_shared<const ProviderType>(std::move(provider))),
           content_(std::move(content)) {}
 
+    // NOLINTNEXTLINE(performance-unnecessary-value-param): moved; the check misses it here
     StaticConfiguration configurationDisplayName(std::string name) const {
         auto copy = *this;
         copy.displayName_ = std::move(name);
         return copy;
     }
+    // NOLINTNEXTLINE(performance-unnecessary-value-param): moved; the check misses it here
     StaticConfiguration description(std::string text) const {
         auto copy = *this;
         copy.description_ = std::move(text);
         return copy;
     }
+    // NOLINTNEXTLINE(performance-unnecessary-value-param): moved; the check misses it here
     StaticConfiguration supportedFamilies(std::vector<WidgetFamily> families) const {
         auto copy = *this;
         copy.families_ = std::move(families);

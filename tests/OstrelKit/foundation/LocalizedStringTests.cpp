@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "OstrelKit/foundation/LocalizedString.h"
+#include "OstrelKit/schedules/Window.h"
 #include "platform/testing/FakeClock.h"
 #include "platform/testing/ScopedEnvironment.h"
 

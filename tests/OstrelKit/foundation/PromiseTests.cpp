@@ -19,7 +19,6 @@ namespace ostrel {
 namespace {
 
 using namespace std::chrono_literals;
-using platform::DispatchQoS;
 using platform::DispatchQueue;
 
 constexpr auto kPatience = 10s;
@@ -72,15 +71,36 @@ std::exception_ptr failure(const std::string& text) {
 
 std::string textOf(const std::exception_ptr& error) { return describeError(error); }
 
-// Records the fallback's calls; each test counts only those with its own purposes, since
-// promises of earlier tests may still be flushing.
+// The fallback's calls. Shared with the installed block, so a flush that read the block
+// just before a test ended still has somewhere to write.
+class FallbackRecorder {
+  public:
+    void record(const std::string& purpose, const std::exception_ptr& error) {
+        std::lock_guard lock(mutex_);
+        calls_.push_back({purpose, textOf(error)});
+    }
+    std::vector<std::string> errorsFor(const std::string& purpose) {
+        std::lock_guard lock(mutex_);
+        std::vector<std::string> errors;
+        for (auto& [p, e] : calls_) {
+            if (p == purpose) errors.push_back(e);
+        }
+        return errors;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::vector<std::pair<std::string, std::string>> calls_;
+};
+
+// Each test counts only the fallback calls with its own purposes: promises an earlier test
+// left behind may still report to whichever block is installed.
 class PromiseTest : public ::testing::Test {
   protected:
     void SetUp() override {
         RejectedPromise::setFallbackCatchBlock(
-            [this](const std::string& purpose, std::exception_ptr error) {
-                std::lock_guard lock(mutex_);
-                fallbacks_.push_back({purpose, textOf(error)});
+            [recorder = recorder_](const std::string& purpose, std::exception_ptr error) {
+                recorder->record(purpose, error);
             });
     }
     void TearDown() override {
@@ -89,25 +109,27 @@ class PromiseTest : public ::testing::Test {
     }
 
     std::vector<std::string> fallbackErrorsFor(const std::string& purpose) {
-        std::lock_guard lock(mutex_);
-        std::vector<std::string> errors;
-        for (auto& [p, e] : fallbacks_) {
-            if (p == purpose) errors.push_back(e);
-        }
-        return errors;
+        return recorder_->errorsFor(purpose);
     }
 
-    // Every registration and flush submitted so far has run: the readers queue behind them.
+    // Every registration and flush submitted so far has run, and with it every fallback call
+    // they make: the readers queue behind them.
     template <class T>
     static void settleDown(const std::shared_ptr<Promise<T>>& promise) {
         (void)promise->isPending();
     }
 
-    std::shared_ptr<ManualContext> context_ = std::make_shared<ManualContext>();
+    // Settles the promises and runs the manual context until neither has work left, so
+    // whatever these promises will report has been reported.
+    template <class... P>
+    void settleAll(const P&... promises) {
+        do {
+            (settleDown(promises), ...);
+        } while (context_->runAll() != 0);
+    }
 
-  private:
-    std::mutex mutex_;
-    std::vector<std::pair<std::string, std::string>> fallbacks_;
+    std::shared_ptr<ManualContext> context_ = std::make_shared<ManualContext>();
+    const std::shared_ptr<FallbackRecorder> recorder_ = std::make_shared<FallbackRecorder>();
 };
 
 TEST_F(PromiseTest, PendingPromiseHasNoOutcome) {
@@ -264,13 +286,12 @@ TEST_F(PromiseTest, CatchRegisteredBeforeTheRejectionKeepsItFromTheFallback) {
 TEST_F(PromiseTest, RejectedAtConstructionTellsTheFallbackOnlyWhenRegisteredWithoutCatch) {
     auto alone = Promise<int>::makeRejected(std::runtime_error("quiet"));
     settleDown(alone);
-    std::this_thread::sleep_for(20ms);
     EXPECT_TRUE(fallbackErrorsFor("Rejected Promise (quiet)").empty());
 
     alone->then(
         context_, [](const int&) { ADD_FAILURE(); }, nullptr);
-    EXPECT_TRUE(
-        eventually([&] { return fallbackErrorsFor("Rejected Promise (quiet)").size() == 1; }));
+    settleAll(alone);
+    EXPECT_EQ(fallbackErrorsFor("Rejected Promise (quiet)").size(), 1u);
 
     auto caught = Promise<int>::makeRejected(std::runtime_error("caught"));
     int handled = 0;
@@ -337,7 +358,7 @@ TEST_F(PromiseTest, RejectionFlowsDownTheChainWithoutTouchingTheFallbackOnTheWay
     EXPECT_EQ(caught, "root failed");
     EXPECT_TRUE(child->purpose().starts_with("Child of "));
     EXPECT_EQ(textOf(child->error()), "root failed");
-    std::this_thread::sleep_for(20ms);
+    settleAll(parent, child, grandchild);
     EXPECT_TRUE(fallbackErrorsFor("root").empty());
     EXPECT_TRUE(fallbackErrorsFor("Child of root").empty());
     EXPECT_TRUE(fallbackErrorsFor("Child of Child of root").empty());
@@ -424,7 +445,8 @@ TEST_F(PromiseTest, RacingSettlesAndRegistrationsRunEveryHandlerExactlyOnce) {
     constexpr int kPerRegistrar = 200;
     constexpr int kSettlers = 8;
     constexpr int kHandlers = kRegistrars * kPerRegistrar;
-    auto context = DispatchQueue::global(DispatchQoS::userInitiated);
+    // Serial, so that one sync shows every handler submitted before it has finished.
+    auto context = std::make_shared<DispatchQueue>("race handlers");
 
     for (int round = 0; round < 4; ++round) {
         const std::string purpose = "race " + std::to_string(round);
@@ -471,10 +493,9 @@ TEST_F(PromiseTest, RacingSettlesAndRegistrationsRunEveryHandlerExactlyOnce) {
         }
         for (auto& thread : threads) thread.join();
 
-        ASSERT_TRUE(eventually([&] { return total.load() == kHandlers; })) << total.load();
         settleDown(promise);
-        std::this_thread::sleep_for(10ms);
-        EXPECT_EQ(total.load(), kHandlers);
+        context->sync([] {});
+        ASSERT_EQ(total.load(), kHandlers);
 
         const auto outcome = promise->state();
         ASSERT_FALSE(outcome.isPending());
@@ -488,8 +509,7 @@ TEST_F(PromiseTest, RacingSettlesAndRegistrationsRunEveryHandlerExactlyOnce) {
                 ASSERT_EQ(rejected[id].load(), 1) << id;
             }
         }
-        EXPECT_TRUE(
-            eventually([&] { return earlyCatches.load() == (outcome.isRejected() ? 1 : 0); }));
+        EXPECT_EQ(earlyCatches.load(), outcome.isRejected() ? 1 : 0);
         // Every registration brought a rejection handler: nothing is uncaught.
         EXPECT_TRUE(fallbackErrorsFor(purpose).empty()) << purpose;
     }
@@ -498,7 +518,7 @@ TEST_F(PromiseTest, RacingSettlesAndRegistrationsRunEveryHandlerExactlyOnce) {
 TEST_F(PromiseTest, RacingRegistrationsOnARejectedPromiseReportEachUncaughtOneOnce) {
     constexpr int kThreads = 8;
     constexpr int kPerThread = 100;
-    auto context = DispatchQueue::global(DispatchQoS::utility);
+    auto context = std::make_shared<DispatchQueue>("rejected race handlers");
     auto promise = Promise<int>::make("rejected race");
     promise->reject(failure("gone"));
 
@@ -531,15 +551,12 @@ TEST_F(PromiseTest, RacingRegistrationsOnARejectedPromiseReportEachUncaughtOneOn
     stop = true;
     replacer.join();
 
+    settleDown(promise);
+    context->sync([] {});
     const std::size_t uncaught = kThreads / 2 * kPerThread;
     // The rejection with nothing registered, then each registration without a catch.
-    EXPECT_TRUE(eventually([&] {
-        return fallbackErrorsFor("rejected race").size() == 1 + uncaught;
-    })) << fallbackErrorsFor("rejected race").size();
-    EXPECT_TRUE(eventually([&] { return catches.load() == kThreads / 2 * kPerThread; }));
-    settleDown(promise);
-    std::this_thread::sleep_for(10ms);
     EXPECT_EQ(fallbackErrorsFor("rejected race").size(), 1 + uncaught);
+    EXPECT_EQ(catches.load(), kThreads / 2 * kPerThread);
     EXPECT_EQ(fulfilments.load(), 0);
 }
 

@@ -14,7 +14,7 @@
 #include "OstrelKit/schedules/RepeatingWindowSchedule.h"
 #include "OstrelKit/schedules/SingleWindowSchedule.h"
 #include "OstrelKit/settings/Settings.h"
-#include "platform/coding/JSONSupport.h"
+#include "platform/core/Iso8601.h"
 #include "platform/core/SystemLog.h"
 #include "platform/testing/FakeClock.h"
 #include "platform/testing/ScopedEnvironment.h"
@@ -40,7 +40,7 @@ using test::local;
 using test::utc;
 
 inline std::string iso(Date date) {
-    return platform::json_detail::formatISO8601(date.timeIntervalSince1970()).value_or("?");
+    return platform::writeIso8601(date).value_or("?");
 }
 
 inline std::string domainName(const WindowManager::Domain& domain) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <condition_variable>
 #include <ctime>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "OstrelKit/foundation/DateTestSupport.h"
 #include "OstrelKit/manager/WindowManager.h"
 #include "OstrelKit/weight/WeightManager.h"
+#include "platform/core/CivilDate.h"
 #include "platform/testing/FakeClock.h"
 #include "tests/OstrelKit/manager/WindowManagerTestSupport.h"
 #include "tests/OstrelKit/weight/WeightStoreTestSupport.h"

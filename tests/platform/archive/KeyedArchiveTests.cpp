@@ -9,10 +9,10 @@
 #include "platform/archive/ArchivePropertyList.h"
 #include "platform/archive/NSKeyedArchiver.h"
 #include "platform/archive/NSKeyedUnarchiver.h"
+#include "platform/archive/UnitVolume.h"
 #include "platform/coding/CodingErrors.h"
 #include "platform/coding/PropertyList.h"
 #include "platform/core/Error.h"
-#include "platform/i18n/UnitVolume.h"
 
 namespace platform {
 namespace {
@@ -33,8 +33,8 @@ struct Counter : NSCoding {
     void encodeWithCoder(NSKeyedArchiver& coder) const override { coder.encodeInt64(n, "n"); }
 };
 
-const ArchiveDictionary& dict(const ArchiveValue& value) {
-    const auto* d = value.get<ArchiveDictionary>();
+const PropertyListDictionary& dict(const PropertyListValue& value) {
+    const auto* d = value.get<PropertyListDictionary>();
     if (!d) throw std::runtime_error("not a dictionary");
     return *d;
 }
@@ -42,20 +42,23 @@ const ArchiveDictionary& dict(const ArchiveValue& value) {
 TEST(KeyedArchive, UnitVolumeArchiveHasThePlatformFrame) {
     const Data bytes = NSKeyedArchiver::archivedData(UnitVolume::liters(), true);
     ASSERT_EQ(bytes.stringView().substr(0, 8), "bplist00");
-    const ArchiveValue archive = archive_plist::readBinary(bytes);
+    const PropertyListValue archive = archive_plist::readBinary(bytes);
     const auto& frame = dict(archive);
-    EXPECT_EQ(frame.at("$archiver"), ArchiveValue("NSKeyedArchiver"));
-    EXPECT_EQ(frame.at("$version"), ArchiveValue(std::int64_t{100000}));
-    const auto& objects = *frame.at("$objects").get<ArchiveArray>();
-    EXPECT_EQ(objects.at(0), ArchiveValue("$null"));
-    const auto root = *dict(frame.at("$top")).at("root").get<ArchiveUID>();
+    EXPECT_EQ(frame.at("$archiver"), PropertyListValue("NSKeyedArchiver"));
+    EXPECT_EQ(frame.at("$version"), PropertyListValue(std::int64_t{100000}));
+    const auto& objects = *frame.at("$objects").get<PropertyListArray>();
+    EXPECT_EQ(objects.at(0), PropertyListValue("$null"));
+    const auto root = *dict(frame.at("$top")).at("root").get<PropertyListUID>();
     const auto& unit = dict(objects.at(root.value));
-    EXPECT_EQ(objects.at(unit.at("NS.symbol").get<ArchiveUID>()->value), ArchiveValue("L"));
-    const auto& classRecord = dict(objects.at(unit.at("$class").get<ArchiveUID>()->value));
-    EXPECT_EQ(classRecord.at("$classname"), ArchiveValue("NSUnitVolume"));
-    EXPECT_EQ(classRecord.at("$classes"), ArchiveValue(ArchiveArray{"NSUnitVolume", "NSDimension", "NSUnit", "NSObject"}));
-    const auto& converter = dict(objects.at(unit.at("NS.converter").get<ArchiveUID>()->value));
-    EXPECT_EQ(converter.at("NS.coefficient"), ArchiveValue(1.0));
+    EXPECT_EQ(objects.at(unit.at("NS.symbol").get<PropertyListUID>()->value),
+              PropertyListValue("L"));
+    const auto& classRecord = dict(objects.at(unit.at("$class").get<PropertyListUID>()->value));
+    EXPECT_EQ(classRecord.at("$classname"), PropertyListValue("NSUnitVolume"));
+    EXPECT_EQ(
+        classRecord.at("$classes"),
+        PropertyListValue(PropertyListArray{"NSUnitVolume", "NSDimension", "NSUnit", "NSObject"}));
+    const auto& converter = dict(objects.at(unit.at("NS.converter").get<PropertyListUID>()->value));
+    EXPECT_EQ(converter.at("NS.coefficient"), PropertyListValue(1.0));
 }
 
 TEST(KeyedArchive, AnIndependentReaderSeesTheSameUIDs) {
@@ -124,10 +127,11 @@ TEST(KeyedArchive, MappedClassNamesDecodeIntoTheirCurrentClass) {
     EXPECT_EQ(decoded->n, 41);
 
     // The same record under a legacy class name, readable only once it is mapped.
-    ArchiveValue archive = archive_plist::readBinary(bytes);
-    auto& objects = *(*archive.get<ArchiveDictionary>())["$objects"].get<ArchiveArray>();
+    PropertyListValue archive = archive_plist::readBinary(bytes);
+    auto& objects = *(*archive.get<PropertyListDictionary>())["$objects"].get<PropertyListArray>();
     for (auto& object : objects) {
-        if (auto* record = object.get<ArchiveDictionary>(); record && record->count("$classname")) {
+        if (auto* record = object.get<PropertyListDictionary>();
+            record && record->count("$classname")) {
             (*record)["$classname"] = "OldModule.Counter";
         }
     }
@@ -139,11 +143,12 @@ TEST(KeyedArchive, MappedClassNamesDecodeIntoTheirCurrentClass) {
     EXPECT_EQ(mapped->n, 41);
 }
 
-ArchiveValue frameWith(ArchiveArray objects, ArchiveValue root = ArchiveUID{1}) {
-    return ArchiveDictionary{{"$archiver", "NSKeyedArchiver"},
-                             {"$version", std::int64_t{100000}},
-                             {"$top", ArchiveDictionary{{"root", std::move(root)}}},
-                             {"$objects", std::move(objects)}};
+PropertyListValue frameWith(PropertyListArray objects,
+                            PropertyListValue root = PropertyListUID{1}) {
+    return PropertyListDictionary{{"$archiver", "NSKeyedArchiver"},
+                                  {"$version", std::int64_t{100000}},
+                                  {"$top", PropertyListDictionary{{"root", std::move(root)}}},
+                                  {"$objects", std::move(objects)}};
 }
 
 Data deeplyNested(int depth) {
@@ -170,8 +175,10 @@ Data deeplyNested(int depth) {
 }
 
 TEST(KeyedArchive, MalformedArchivesAreCorruptErrorsNeverCrashes) {
-    const ArchiveValue unitRecord = ArchiveDictionary{{"NS.symbol", ArchiveUID{2}}, {"$class", ArchiveUID{3}}};
-    const ArchiveValue unitClass = ArchiveDictionary{{"$classname", "NSUnitVolume"}, {"$classes", ArchiveArray{"NSUnitVolume"}}};
+    const PropertyListValue unitRecord =
+        PropertyListDictionary{{"NS.symbol", PropertyListUID{2}}, {"$class", PropertyListUID{3}}};
+    const PropertyListValue unitClass = PropertyListDictionary{
+        {"$classname", "NSUnitVolume"}, {"$classes", PropertyListArray{"NSUnitVolume"}}};
     const struct {
         const char* name;
         Data bytes;
@@ -180,25 +187,33 @@ TEST(KeyedArchive, MalformedArchivesAreCorruptErrorsNeverCrashes) {
         {"not a property list", Data::fromString("hello, world, this is not a plist at all")},
         {"truncated", Data::fromString("bplist00")},
         {"a property list that is no archive",
-         PropertyListSerialization::data(PropertyListDictionary{{"a", 1}}, PropertyListFormat::binary)},
+         PropertyListSerialization::data(PropertyListDictionary{{"a", 1}},
+                                         PropertyListFormat::binary)},
         {"another archiver", archive_plist::writeBinary([] {
-             ArchiveValue v = frameWith({"$null"});
-             (*v.get<ArchiveDictionary>())["$archiver"] = "SomethingElse";
+             PropertyListValue v = frameWith({"$null"});
+             (*v.get<PropertyListDictionary>())["$archiver"] = "SomethingElse";
              return v;
          }())},
-        {"root outside the objects", archive_plist::writeBinary(frameWith({"$null"}, ArchiveUID{9}))},
+        {"root outside the objects",
+         archive_plist::writeBinary(frameWith({"$null"}, PropertyListUID{9}))},
         {"root that is no UID", archive_plist::writeBinary(frameWith({"$null"}, std::int64_t{1}))},
-        {"object without a class", archive_plist::writeBinary(frameWith({"$null", ArchiveDictionary{}}))},
+        {"object without a class",
+         archive_plist::writeBinary(frameWith({"$null", PropertyListDictionary{}}))},
         {"class nobody decodes",
-         archive_plist::writeBinary(frameWith({"$null", ArchiveDictionary{{"$class", ArchiveUID{2}}},
-                                               ArchiveDictionary{{"$classname", "Unknown.Thing"}}}))},
+         archive_plist::writeBinary(
+             frameWith({"$null", PropertyListDictionary{{"$class", PropertyListUID{2}}},
+                        PropertyListDictionary{{"$classname", "Unknown.Thing"}}}))},
         {"symbol that is no string",
          archive_plist::writeBinary(frameWith({"$null", unitRecord, std::int64_t{5}, unitClass}))},
-        {"unit without a converter", archive_plist::writeBinary(frameWith({"$null", unitRecord, "L", unitClass}))},
+        {"unit without a converter",
+         archive_plist::writeBinary(frameWith({"$null", unitRecord, "L", unitClass}))},
         {"object that contains itself",
-         archive_plist::writeBinary(frameWith(
-             {"$null", ArchiveDictionary{{"NS.symbol", ArchiveUID{2}}, {"NS.converter", ArchiveUID{1}}, {"$class", ArchiveUID{3}}},
-              "L", unitClass}))},
+         archive_plist::writeBinary(
+             frameWith({"$null",
+                        PropertyListDictionary{{"NS.symbol", PropertyListUID{2}},
+                                               {"NS.converter", PropertyListUID{1}},
+                                               {"$class", PropertyListUID{3}}},
+                        "L", unitClass}))},
         {"nesting past the bound", deeplyNested(archive_plist::kMaximumDepth + 8)},
     };
     for (const auto& c : cases) {
@@ -220,12 +235,19 @@ TEST(KeyedArchive, PropertyListReaderChecksBytes) {
         EXPECT_ANY_THROW(archive_plist::readBinary(Data(good.data(), n))) << n;
     }
     // Values of every kind read back as written, negative and wide numbers included.
-    const ArchiveValue all = ArchiveDictionary{
-        {"b", true}, {"i", std::int64_t{-5}}, {"big", std::int64_t{1} << 40}, {"r", 2.5},
-        {"s", std::string(20, 'x')}, {"u", "\u00E9t\u00E9"}, {"d", Data{1, 2, 3}}, {"t", Date(12.5)},
-        {"uid", ArchiveUID{300}}, {"a", ArchiveArray{false, ArchiveArray{}}}};
+    const PropertyListValue all =
+        PropertyListDictionary{{"b", true},
+                               {"i", std::int64_t{-5}},
+                               {"big", std::int64_t{1} << 40},
+                               {"r", 2.5},
+                               {"s", std::string(20, 'x')},
+                               {"u", "\u00E9t\u00E9"},
+                               {"d", Data{1, 2, 3}},
+                               {"t", Date(12.5)},
+                               {"uid", PropertyListUID{300}},
+                               {"a", PropertyListArray{false, PropertyListArray{}}}};
     EXPECT_EQ(archive_plist::readBinary(archive_plist::writeBinary(all)), all);
-    EXPECT_THROW(archive_plist::writeBinary(ArchiveValue(std::string("\xFF"))), EncodingError);
+    EXPECT_THROW(archive_plist::writeBinary(PropertyListValue(std::string("\xFF"))), EncodingError);
 }
 
 }  // namespace

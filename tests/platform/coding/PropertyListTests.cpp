@@ -328,9 +328,22 @@ TEST(PropertyListSerialization, KeyedArchiveReferencesReadOnlyWhenAskedFor) {
         {0xD1, 0, 0, 0, static_cast<std::uint8_t>(key), 0, 0, 0, static_cast<std::uint8_t>(uid)});
     const Data archive = b.finish(top);
     expectCorrupt(archive, "UID in a plain read");
-    EXPECT_EQ(PropertyListSerialization::propertyListKeepingUIDs(archive),
-              PropertyListValue(PropertyListDictionary{
-                  {"root", PropertyListDictionary{{"CF$UID", std::int64_t{0x0102}}}}}));
+    const PropertyListValue withUID(PropertyListDictionary{{"root", PropertyListUID{0x0102}}});
+    EXPECT_EQ(PropertyListSerialization::propertyListKeepingUIDs(archive), withUID);
+
+    // A UID is its own type: written back it is a UID object again, never the dictionary
+    // that merely looks like one, which stays a dictionary.
+    const Data written = PropertyListSerialization::data(withUID, PropertyListFormat::binary);
+    EXPECT_EQ(PropertyListSerialization::propertyListKeepingUIDs(written), withUID);
+    expectCorrupt(written, "written UID in a plain read");
+    const PropertyListValue lookalike(
+        PropertyListDictionary{{"root", PropertyListDictionary{{"CF$UID", 0x0102}}}});
+    const Data plain = PropertyListSerialization::data(lookalike, PropertyListFormat::binary);
+    EXPECT_EQ(PropertyListSerialization::propertyListKeepingUIDs(plain), lookalike);
+    // XML has no UID type: there a UID is spelt as that dictionary.
+    EXPECT_EQ(PropertyListSerialization::propertyList(
+                  PropertyListSerialization::data(withUID, PropertyListFormat::xml)),
+              lookalike);
 }
 
 TEST(PropertyListSerialization, BinaryLayoutIsTheStandardOne) {

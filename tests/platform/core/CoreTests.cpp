@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <latch>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "platform/core/Data.h"
 #include "platform/core/Date.h"
 #include "platform/core/Error.h"
@@ -49,6 +54,30 @@ TEST(NSErrorTest, DefaultLocalizedDescriptionNamesDomainAndCode) {
     NSError error("D", 4);
     EXPECT_EQ(error.localizedDescription(), "The operation couldn\u2019t be completed. (D error 4.)");
     EXPECT_EQ(NSError("D", 4, "Custom").localizedDescription(), "Custom");
+}
+
+TEST(ErrorTest, WhatIsOneTextThatThreadsSharingTheErrorMayRead) {
+    const NSError error("D", 4, "Custom");
+    const std::string expected = "NSError.Error Domain=D Code=4 \"Custom\"";
+    constexpr int kThreads = 8;
+    std::latch start(kThreads);
+    std::vector<const char*> seen(kThreads);
+    std::vector<std::thread> readers;
+    for (int t = 0; t < kThreads; ++t) {
+        readers.emplace_back([&, t] {
+            start.arrive_and_wait();
+            seen[t] = error.what();
+        });
+    }
+    for (auto& reader : readers) reader.join();
+    for (const char* text : seen) {
+        EXPECT_EQ(text, seen.front());  // one buffer, never rewritten
+        EXPECT_EQ(text, expected);
+    }
+    // A copy has its own text of the same value.
+    const NSError copy = error;
+    EXPECT_NE(copy.what(), error.what());
+    EXPECT_STREQ(copy.what(), error.what());
 }
 
 TEST(FatalErrorDeathTest, ReportsMessageFileAndLine) {

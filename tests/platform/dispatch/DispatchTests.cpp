@@ -79,8 +79,11 @@ TEST_F(DispatchTest, SyncWaitsForEarlierWorkReturnsItsResultAndRethrows) {
     });
     EXPECT_EQ(queue->sync([&] { return earlierRan.load() ? 7 : -1; }), 7);
 
-    // Idle queue: the work runs on the caller's thread.
+    // Busy or idle, the work runs on the caller's thread, and the queue is idle again
+    // when sync returns: the next sync starts at once, here.
     const auto caller = std::this_thread::get_id();
+    queue->async([] { std::this_thread::sleep_for(5ms); });
+    EXPECT_EQ(queue->sync([] { return std::this_thread::get_id(); }), caller);
     EXPECT_EQ(queue->sync([] { return std::this_thread::get_id(); }), caller);
 
     EXPECT_THROW(queue->sync([] { throw std::runtime_error("boom"); }), std::runtime_error);

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "platform/core/CivilDate.h"
-
 #include <cmath>
 #include <string>
 
@@ -10,6 +8,7 @@
 #include "platform/i18n/TimeZone.h"
 #include "platform/testing/ScopedCalendar.h"
 #include "platform/testing/ScopedEnvironment.h"
+#include "platform/testing/UtcDate.h"
 
 namespace platform {
 namespace {
@@ -20,7 +19,7 @@ using Repeated = Calendar::RepeatedTimePolicy;
 using Direction = Calendar::SearchDirection;
 
 Date utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
-    return Date::fromTimeIntervalSince1970(static_cast<double>(platform::daysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) * 86400 + h * 3600 + mi * 60 + s));
+    return testing::utcDate(y, mo, d, h, mi, s);
 }
 
 Date local(const Calendar& calendar, int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {

@@ -1,4 +1,4 @@
-#include "platform/i18n/UnitLength.h"
+#include "platform/archive/UnitLength.h"
 
 namespace platform {
 

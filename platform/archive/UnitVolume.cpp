@@ -1,5 +1,4 @@
-#include "platform/i18n/UnitVolume.h"
-
+#include "platform/archive/UnitVolume.h"
 
 #include "platform/archive/NSKeyedArchiver.h"
 #include "platform/archive/NSKeyedUnarchiver.h"
@@ -29,7 +28,8 @@ void UnitConverterLinear::encodeWithCoder(NSKeyedArchiver& coder) const {
 }
 
 std::shared_ptr<NSCoding> UnitConverterLinear::decode(NSKeyedUnarchiver& coder) {
-    return std::make_shared<UnitConverterLinear>(coder.decodeDouble(kCoefficientKey), coder.decodeDouble(kConstantKey));
+    return std::make_shared<UnitConverterLinear>(coder.decodeDouble(kCoefficientKey),
+                                                 coder.decodeDouble(kConstantKey));
 }
 
 UnitVolume UnitVolume::liters() { return UnitVolume(kLitersSymbol, UnitConverterLinear(1.0)); }
@@ -50,7 +50,8 @@ void UnitVolume::encodeWithCoder(NSKeyedArchiver& coder) const {
 std::shared_ptr<NSCoding> UnitVolume::decode(NSKeyedUnarchiver& coder) {
     auto symbol = coder.decodeString(kSymbolKey);
     if (!symbol) corrupt("A unit has no symbol.");
-    auto converter = std::dynamic_pointer_cast<UnitConverterLinear>(coder.decodeObject(kConverterKey));
+    auto converter =
+        std::dynamic_pointer_cast<UnitConverterLinear>(coder.decodeObject(kConverterKey));
     if (!converter) corrupt("A unit of volume has no linear converter.");
     return std::make_shared<UnitVolume>(std::move(*symbol), *converter);
 }

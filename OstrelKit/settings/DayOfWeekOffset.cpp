@@ -1,4 +1,4 @@
-#include "OstrelKit/foundation/DayOfWeekOffset.h"
+#include "OstrelKit/settings/DayOfWeekOffset.h"
 
 #include "OstrelKit/settings/Settings.h"
 #include "platform/i18n/Calendar.h"

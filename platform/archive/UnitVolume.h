@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "platform/archive/NSCoding.h"
-#include "platform/i18n/Locale.h"
 
 namespace platform {
 
@@ -13,7 +12,7 @@ class NSKeyedUnarchiver;
 
 // value in the base unit = value × coefficient + constant.
 class UnitConverterLinear : public NSCoding {
-public:
+  public:
     static constexpr const char* kArchivedClassName = "NSUnitConverterLinear";
     static constexpr const char* kCoefficientKey = "NS.coefficient";
     static constexpr const char* kConstantKey = "NS.constant";
@@ -34,7 +33,7 @@ public:
     void encodeWithCoder(NSKeyedArchiver& coder) const override;
     static std::shared_ptr<NSCoding> decode(NSKeyedUnarchiver& coder);
 
-private:
+  private:
     double coefficient_;
     double constant_;
 };
@@ -42,7 +41,7 @@ private:
 // A unit of volume: its symbol and its conversion to litres, the base unit. A value;
 // two units are equal when symbol and conversion are.
 class UnitVolume : public NSCoding {
-public:
+  public:
     static constexpr const char* kArchivedClassName = "NSUnitVolume";
     static constexpr const char* kSymbolKey = "NS.symbol";
     static constexpr const char* kConverterKey = "NS.converter";
@@ -52,7 +51,7 @@ public:
     static constexpr double kLitersPerFluidOunce = 0.0295735;
 
     UnitVolume(std::string symbol, UnitConverterLinear converter)
-        : symbol_(std::move(symbol)), converter_(converter) {}
+        : symbol_(std::move(symbol)), converter_(std::move(converter)) {}
 
     static UnitVolume liters();
     static UnitVolume fluidOunces();
@@ -72,10 +71,9 @@ public:
     // Throws NSError (corrupt archive) without a symbol or with a converter of another class.
     static std::shared_ptr<NSCoding> decode(NSKeyedUnarchiver& coder);
 
-private:
+  private:
     std::string symbol_;
     UnitConverterLinear converter_;
 };
-
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "OstrelKit/foundation/SharedDefaults.h"
+#include "OstrelKit/manager/ArchivedDefaults.h"
 #include "OstrelKit/schedules/RepeatingWindowSchedule.h"
 #include "OstrelKit/schedules/SingleWindowSchedule.h"
 #include "OstrelKit/schedules/Window.h"

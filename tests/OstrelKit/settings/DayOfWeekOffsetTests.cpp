@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "../settings/SettingsFixture.h"
-#include "OstrelKit/foundation/DayOfWeekOffset.h"
+#include "OstrelKit/settings/DayOfWeekOffset.h"
+#include "SettingsFixture.h"
 #include "platform/testing/ScopedCalendar.h"
 
 namespace ostrel {
