@@ -88,6 +88,20 @@ Data encodeValue(const PropertyListValue& value) {
     return PropertyListSerialization::data(value, PropertyListFormat::binary);
 }
 
+// The bytes to store for a value, none to remove the key. False, logged, when the value
+// cannot be encoded: nothing is then written.
+bool encodeRow(const std::optional<PropertyListValue>& value, const std::string& key,
+               std::optional<Data>& bytes) {
+    if (!value) return true;
+    try {
+        bytes = encodeValue(*value);
+    } catch (const std::exception& error) {
+        logLine("cannot encode the value for " + key + ": " + error.what());
+        return false;
+    }
+    return true;
+}
+
 // Bytes any process may have written: anything that does not parse reads as absent.
 std::optional<PropertyListValue> decodeValue(const Data& bytes) {
     try {
@@ -496,18 +510,8 @@ std::optional<bool> UserDefaults::exactBool(const std::string& key) const {
 }
 
 void UserDefaults::set(const std::optional<PropertyListValue>& value, const std::string& key) {
-    if (!value) {
-        write(std::nullopt, key);
-        return;
-    }
-    Data bytes;
-    try {
-        bytes = encodeValue(*value);
-    } catch (const std::exception& error) {
-        logLine("cannot encode the value for " + key + ": " + error.what());
-        return;
-    }
-    write(bytes, key);
+    std::optional<Data> bytes;
+    if (encodeRow(value, key, bytes)) write(bytes, key);
 }
 
 void UserDefaults::removeObject(const std::string& key) { write(std::nullopt, key); }
@@ -515,14 +519,7 @@ void UserDefaults::removeObject(const std::string& key) { write(std::nullopt, ke
 bool UserDefaults::setIfUnchanged(const std::optional<PropertyListValue>& value, const std::string& key,
                                   const std::optional<PropertyListValue>& expected) {
     std::optional<Data> bytes;
-    if (value) {
-        try {
-            bytes = encodeValue(*value);
-        } catch (const std::exception& error) {
-            logLine("cannot encode the value for " + key + ": " + error.what());
-            return false;
-        }
-    }
+    if (!encodeRow(value, key, bytes)) return false;
     return write(bytes, key, &expected);
 }
 
@@ -532,14 +529,7 @@ bool UserDefaults::setValues(
     rows.reserve(values.size());
     for (const auto& [key, value] : values) {
         std::optional<Data> bytes;
-        if (value) {
-            try {
-                bytes = encodeValue(*value);
-            } catch (const std::exception& error) {
-                logLine("cannot encode the value for " + key + ": " + error.what());
-                return false;
-            }
-        }
+        if (!encodeRow(value, key, bytes)) return false;
         rows.emplace_back(key, std::move(bytes));
     }
     return writeAll(rows);
