@@ -9,6 +9,7 @@ namespace ostrel::widget {
 namespace {
 
 using platform::Date;
+using UnitsStyle = platform::DateComponentsFormatter::UnitsStyle;
 
 constexpr const char* kEatingWindowKey = "widget.eating.window";
 constexpr const char* kClosesInKey = "widget.closes.in";
@@ -38,6 +39,12 @@ std::vector<Entry> rollAndBuild(const ProviderSharedObjects& shared, AppGroupSna
 Provider::Provider() : Provider(SharedObjects::process()) {}
 
 Provider::Provider(SharedObjects shared) : shared_(std::move(shared)) {}
+
+template <class Body>
+auto Provider::withBuilder(Body body) const {
+    const AppGroupSnapshot snapshot(shared_.suite());
+    return body(EntryBuilder(shared_, snapshot));
+}
 
 Entry Provider::placeholder(const platform::TimelineProviderContext&) const {
     return placeholderEntry();
@@ -104,6 +111,84 @@ bool Provider::savePeriod(Date start, Date end, std::int64_t type,
     return PeriodRollForward(shared_, snapshot).savePeriod(start, end, type, expectedBytes);
 }
 
-Provider::Fields Provider::fields() const { return Fields(shared_); }
+State Provider::currentState(std::optional<Date> date) const {
+    return withBuilder([&](const EntryBuilder& builder) { return builder.currentState(date); });
+}
+State Provider::manualModeState(Date date) const {
+    return withBuilder([&](const EntryBuilder& builder) { return builder.manualModeState(date); });
+}
+std::string Provider::makeStateTitle() const {
+    return withBuilder([&](const EntryBuilder& builder) { return builder.makeStateTitle(); });
+}
+std::string Provider::makeProgressTitle(State state) const {
+    return withBuilder(
+        [&](const EntryBuilder& builder) { return builder.makeProgressTitle(state); });
+}
+std::string Provider::makeEndTitle(State state) const {
+    return withBuilder([&](const EntryBuilder& builder) { return builder.makeEndTitle(state); });
+}
+std::string Provider::makeProgress(State state, std::optional<Date> date) const {
+    return withBuilder(
+        [&](const EntryBuilder& builder) { return builder.makeProgress(state, date); });
+}
+std::string Provider::eatingProgress(State state, std::optional<Date> date) const {
+    return withBuilder(
+        [&](const EntryBuilder& builder) { return builder.eatingProgress(state, date); });
+}
+std::string Provider::fastingProgress(State state, std::optional<Date> date) const {
+    return withBuilder(
+        [&](const EntryBuilder& builder) { return builder.fastingProgress(state, date); });
+}
+std::string Provider::eatingEnd(State state, std::optional<Date> date) const {
+    return withBuilder([&](const EntryBuilder& builder) { return builder.eatingEnd(state, date); });
+}
+std::string Provider::fastingEnd(State state, std::optional<Date> date) const {
+    return withBuilder(
+        [&](const EntryBuilder& builder) { return builder.fastingEnd(state, date); });
+}
+double Provider::makePercent(State state, std::optional<Date> date) const {
+    return withBuilder(
+        [&](const EntryBuilder& builder) { return builder.makePercent(state, date); });
+}
+std::optional<FastingPeriod> Provider::periodForDate(std::optional<Date> date) const {
+    return withBuilder([&](const EntryBuilder& builder) { return builder.periodForDate(date); });
+}
+std::string Provider::hourUnitText(UnitsStyle style, std::int64_t hours) const {
+    // Reads no record.
+    const AppGroupSnapshot none(nullptr);
+    return EntryBuilder(shared_, none).hourUnitText(style, hours);
+}
+std::string Provider::makeWaterGoal() const {
+    return withBuilder([&](const EntryBuilder& builder) { return builder.makeWaterGoal(); });
+}
+std::string Provider::makeWaterLog(std::optional<Date> date) const {
+    return withBuilder([&](const EntryBuilder& builder) { return builder.makeWaterLog(date); });
+}
+std::string Provider::makeWaterDonePercentage(std::optional<Date> date) const {
+    return withBuilder(
+        [&](const EntryBuilder& builder) { return builder.makeWaterDonePercentage(date); });
+}
+double Provider::makeWaterProgress(std::optional<Date> date) const {
+    return withBuilder(
+        [&](const EntryBuilder& builder) { return builder.makeWaterProgress(date); });
+}
+std::vector<std::string> Provider::makeWeightDates() const {
+    return withBuilder([&](const EntryBuilder& builder) { return builder.makeWeightDates(); });
+}
+std::vector<std::string> Provider::makeWeightValues() const {
+    return withBuilder([&](const EntryBuilder& builder) { return builder.makeWeightValues(); });
+}
+std::vector<std::optional<CGFloat>> Provider::makeWeightLogs() const {
+    return withBuilder([&](const EntryBuilder& builder) { return builder.makeWeightLogs(); });
+}
+std::vector<std::optional<CGFloat>> Provider::makeEatingParts() const {
+    return withBuilder([&](const EntryBuilder& builder) { return builder.makeEatingParts(); });
+}
+std::vector<std::optional<CGFloat>> Provider::makeFastingParts() const {
+    return withBuilder([&](const EntryBuilder& builder) { return builder.makeFastingParts(); });
+}
+std::pair<double, double> Provider::weightRange(const AppGroupWeigth& record) {
+    return EntryBuilder::weightRange(record);
+}
 
 }  // namespace ostrel::widget

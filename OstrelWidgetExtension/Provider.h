@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "OstrelWidgetExtension/AppGroupCore.h"
-#include "OstrelWidgetExtension/AppGroupSnapshot.h"
+#include "OstrelWidgetExtension/AppGroupWeigth.h"
 #include "OstrelWidgetExtension/Entry.h"
-#include "OstrelWidgetExtension/EntryBuilder.h"
+#include "OstrelWidgetExtension/FastingPeriod.h"
 #include "OstrelWidgetExtension/ProviderSharedObjects.h"
+#include "OstrelWidgetExtension/State.h"
 #include "platform/core/Data.h"
 #include "platform/core/Date.h"
+#include "platform/i18n/DateComponentsFormatter.h"
 #include "platform/widgetkit/TimelineProvider.h"
 
 namespace ostrel::widget {
@@ -54,29 +56,38 @@ class Provider final : public platform::TimelineProvider<Entry> {
     bool savePeriod(platform::Date start, platform::Date end, std::int64_t type,
                     const platform::Data& expectedBytes) const;
 
-    // The entry field builders (see EntryBuilder) over the records as stored now: each call
-    // reads them anew. Lives while this provider does.
-    class Fields;
-    Fields fields() const;
+    // The field builders; see EntryBuilder.
+    State currentState(std::optional<platform::Date> date) const;
+    State manualModeState(platform::Date date) const;
+    std::string makeStateTitle() const;
+    std::string makeProgressTitle(State state) const;
+    std::string makeEndTitle(State state) const;
+    std::string makeProgress(State state, std::optional<platform::Date> date) const;
+    std::string eatingProgress(State state, std::optional<platform::Date> date) const;
+    std::string fastingProgress(State state, std::optional<platform::Date> date) const;
+    std::string eatingEnd(State state, std::optional<platform::Date> date) const;
+    std::string fastingEnd(State state, std::optional<platform::Date> date) const;
+    double makePercent(State state, std::optional<platform::Date> date) const;
+    std::optional<FastingPeriod> periodForDate(std::optional<platform::Date> date) const;
+    std::string hourUnitText(platform::DateComponentsFormatter::UnitsStyle style,
+                             std::int64_t hours) const;
+    std::string makeWaterGoal() const;
+    std::string makeWaterLog(std::optional<platform::Date> date) const;
+    std::string makeWaterDonePercentage(std::optional<platform::Date> date) const;
+    double makeWaterProgress(std::optional<platform::Date> date) const;
+    std::vector<std::string> makeWeightDates() const;
+    std::vector<std::string> makeWeightValues() const;
+    std::vector<std::optional<CGFloat>> makeWeightLogs() const;
+    std::vector<std::optional<CGFloat>> makeEatingParts() const;
+    std::vector<std::optional<CGFloat>> makeFastingParts() const;
+    static std::pair<double, double> weightRange(const AppGroupWeigth& record);
 
   private:
+    // Runs `body` with an entry builder over the records as stored now.
+    template <class Body>
+    auto withBuilder(Body body) const;
+
     SharedObjects shared_;
-};
-
-namespace detail {
-// Holds the snapshot so that it is made before the builder that refers to it.
-struct SnapshotHolder {
-    AppGroupSnapshot snapshot;
-};
-}  // namespace detail
-
-class Provider::Fields : private detail::SnapshotHolder, public EntryBuilder {
-  public:
-    explicit Fields(const ProviderSharedObjects& shared)
-        : SnapshotHolder{AppGroupSnapshot(shared.suite())}, EntryBuilder(shared, snapshot) {}
-    // The builder refers to its own snapshot.
-    Fields(const Fields&) = delete;
-    Fields& operator=(const Fields&) = delete;
 };
 
 }  // namespace ostrel::widget

@@ -209,26 +209,21 @@ BENCHMARK(BM_LoadAppGroupCore)->Repetitions(9)->ReportAggregatesOnly(true)->Unit
 void BM_CurrentState(benchmark::State& state) {
     Fixture fixture;
     const Provider provider = boundProvider();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(provider.fields().currentState(platform::Date(kNow)));
+    for (auto _ : state) benchmark::DoNotOptimize(provider.currentState(platform::Date(kNow)));
 }
 BENCHMARK(BM_CurrentState)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
 void BM_ProgressText(benchmark::State& state) {
     Fixture fixture;
     const Provider provider = boundProvider();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(
-            provider.fields().makeProgress(State::autoModeEating, platform::Date(kNow)));
+    for (auto _ : state) benchmark::DoNotOptimize(provider.makeProgress(State::autoModeEating, platform::Date(kNow)));
 }
 BENCHMARK(BM_ProgressText)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
 void BM_EndText(benchmark::State& state) {
     Fixture fixture;
     const Provider provider = boundProvider();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(
-            provider.fields().eatingEnd(State::autoModeEating, platform::Date(kNow)));
+    for (auto _ : state) benchmark::DoNotOptimize(provider.eatingEnd(State::autoModeEating, platform::Date(kNow)));
 }
 BENCHMARK(BM_EndText)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
@@ -236,8 +231,8 @@ void BM_WeightFields(benchmark::State& state) {
     Fixture fixture;
     const Provider provider = boundProvider();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(provider.fields().makeWeightValues());
-        benchmark::DoNotOptimize(provider.fields().makeWeightLogs());
+        benchmark::DoNotOptimize(provider.makeWeightValues());
+        benchmark::DoNotOptimize(provider.makeWeightLogs());
     }
 }
 BENCHMARK(BM_WeightFields)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);

@@ -69,16 +69,14 @@ TEST(FastingPeriodTest, TheStageOfAnEntryComesFromAStoredFastOnly) {
                                           R"(,"isManualPlan":false,"planTypeValue":4,"planControlModeValue":0}]])");
     };
     storeType(R"(,"periodType":0)");
-    EXPECT_EQ(provider.fields().periodForDate(start.addingTimeInterval(12 * 3600)),
-              FastingPeriod::period4);
-    EXPECT_EQ(provider.fields().periodForDate(start.addingTimeInterval(100 * 3600)),
-              FastingPeriod::period11);
-    EXPECT_FALSE(provider.fields().periodForDate(start.addingTimeInterval(200 * 3600)));
-    EXPECT_FALSE(provider.fields().periodForDate(start.addingTimeInterval(-60)));
-    EXPECT_FALSE(provider.fields().periodForDate(std::nullopt));
+    EXPECT_EQ(provider.periodForDate(start.addingTimeInterval(12 * 3600)), FastingPeriod::period4);
+    EXPECT_EQ(provider.periodForDate(start.addingTimeInterval(100 * 3600)), FastingPeriod::period11);
+    EXPECT_FALSE(provider.periodForDate(start.addingTimeInterval(200 * 3600)));
+    EXPECT_FALSE(provider.periodForDate(start.addingTimeInterval(-60)));
+    EXPECT_FALSE(provider.periodForDate(std::nullopt));
     for (const char* other : {R"(,"periodType":1)", R"(,"periodType":2)", ""}) {
         storeType(other);
-        EXPECT_FALSE(provider.fields().periodForDate(start.addingTimeInterval(3600))) << other;
+        EXPECT_FALSE(provider.periodForDate(start.addingTimeInterval(3600))) << other;
     }
 }
 
@@ -95,13 +93,13 @@ TEST(FastingPeriodTest, TheHourUnitIsTheLabelAloneInEveryLanguage) {
     };
     for (const auto& c : cases) {
         WidgetFixture fixture("Europe/Paris", c.locale);
-        const std::string unit = fixture.provider().fields().hourUnitText(UnitsStyle::brief, 1);
+        const std::string unit = fixture.provider().hourUnitText(UnitsStyle::brief, 1);
         EXPECT_EQ(unit, c.brief) << c.locale;
     }
     WidgetFixture english;
-    EXPECT_EQ(english.provider().fields().hourUnitText(UnitsStyle::full, 1), "hour");
-    EXPECT_EQ(english.provider().fields().hourUnitText(UnitsStyle::full, 5), "hours");
-    EXPECT_EQ(english.provider().fields().hourUnitText(UnitsStyle::positional, 1), "");
+    EXPECT_EQ(english.provider().hourUnitText(UnitsStyle::full, 1), "hour");
+    EXPECT_EQ(english.provider().hourUnitText(UnitsStyle::full, 5), "hours");
+    EXPECT_EQ(english.provider().hourUnitText(UnitsStyle::positional, 1), "");
 }
 
 }  // namespace

@@ -217,12 +217,9 @@ TEST_F(ProviderTimelineTest, APeriodWithoutLengthFillsTheRingOnlyOnceItIsOver) {
     auto provider = fixture.provider();
     fixture.store("AppGroupCore", "[1,[{\"periodStartDate\":" + number(instant) + ",\"periodEndDate\":" +
                                       number(instant) + R"(,"periodType":1,"isManualPlan":false,"planTypeValue":4,"planControlModeValue":0}]])");
-    EXPECT_EQ(provider.fields().makePercent(State::autoModeEating, instant.addingTimeInterval(-1)),
-              0);
-    EXPECT_EQ(provider.fields().makePercent(State::autoModeEating, instant), 1);
-    EXPECT_EQ(provider.fields().makePercent(State::manualModeBeforeEndEating,
-                                            instant.addingTimeInterval(60)),
-              1);
+    EXPECT_EQ(provider.makePercent(State::autoModeEating, instant.addingTimeInterval(-1)), 0);
+    EXPECT_EQ(provider.makePercent(State::autoModeEating, instant), 1);
+    EXPECT_EQ(provider.makePercent(State::manualModeBeforeEndEating, instant.addingTimeInterval(60)), 1);
 }
 
 TEST_F(ProviderTimelineTest, SnapshotAndPlaceholderGiveTheSampleEvenWithRecords) {

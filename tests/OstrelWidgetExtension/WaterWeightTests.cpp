@@ -27,27 +27,27 @@ TEST(WaterFieldsTest, TodaysLogIsShownAndAnotherDaysStartsAgain) {
     auto provider = fixture.provider();
     const Date noon = WidgetFixture::at(2024, 3, 5, 12);
 
-    EXPECT_EQ(provider.fields().makeWaterGoal(), "");
-    EXPECT_EQ(provider.fields().makeWaterLog(noon), "");
-    EXPECT_EQ(provider.fields().makeWaterDonePercentage(noon), "0%");
-    EXPECT_EQ(provider.fields().makeWaterProgress(noon), 0);
+    EXPECT_EQ(provider.makeWaterGoal(), "");
+    EXPECT_EQ(provider.makeWaterLog(noon), "");
+    EXPECT_EQ(provider.makeWaterDonePercentage(noon), "0%");
+    EXPECT_EQ(provider.makeWaterProgress(noon), 0);
 
     fixture.store("appGroupTodayLog", water(WidgetFixture::at(2024, 3, 5, 0, 5)));
-    EXPECT_EQ(provider.fields().makeWaterGoal(), "2L");
-    EXPECT_EQ(provider.fields().makeWaterLog(noon), "0.5L");
-    EXPECT_EQ(provider.fields().makeWaterDonePercentage(noon), "25%");
-    EXPECT_EQ(provider.fields().makeWaterProgress(noon), 0.25);
-    EXPECT_EQ(provider.fields().makeWaterLog(std::nullopt), "");
-    EXPECT_EQ(provider.fields().makeWaterDonePercentage(std::nullopt), "0%");
+    EXPECT_EQ(provider.makeWaterGoal(), "2L");
+    EXPECT_EQ(provider.makeWaterLog(noon), "0.5L");
+    EXPECT_EQ(provider.makeWaterDonePercentage(noon), "25%");
+    EXPECT_EQ(provider.makeWaterProgress(noon), 0.25);
+    EXPECT_EQ(provider.makeWaterLog(std::nullopt), "");
+    EXPECT_EQ(provider.makeWaterDonePercentage(std::nullopt), "0%");
 
     fixture.store("appGroupTodayLog", water(WidgetFixture::at(2024, 3, 4, 23, 55)));
-    EXPECT_EQ(provider.fields().makeWaterGoal(), "2L");
-    EXPECT_EQ(provider.fields().makeWaterLog(noon), "0L");
-    EXPECT_EQ(provider.fields().makeWaterDonePercentage(noon), "0%");
-    EXPECT_EQ(provider.fields().makeWaterProgress(noon), 0);
+    EXPECT_EQ(provider.makeWaterGoal(), "2L");
+    EXPECT_EQ(provider.makeWaterLog(noon), "0L");
+    EXPECT_EQ(provider.makeWaterDonePercentage(noon), "0%");
+    EXPECT_EQ(provider.makeWaterProgress(noon), 0);
 
     fixture.store("appGroupTodayLog", R"({"date":1,"log":"0.5L"})");  // not a whole record
-    EXPECT_EQ(provider.fields().makeWaterGoal(), "");
+    EXPECT_EQ(provider.makeWaterGoal(), "");
 }
 
 TEST(WeightFieldsTest, AxisLabelsRangeAndHeightsFromSmallFixtures) {
@@ -72,11 +72,11 @@ TEST(WeightFieldsTest, AxisLabelsRangeAndHeightsFromSmallFixtures) {
         WidgetFixture fixture;
         fixture.store("appGroupWeight", std::string(R"({"weightWeeks":)") + c.weeks + "}");
         auto provider = fixture.provider();
-        EXPECT_EQ(provider.fields().makeWeightValues(), c.labels);
+        EXPECT_EQ(provider.makeWeightValues(), c.labels);
         // The chart's older places that the record does not reach come first, empty.
         Heights expected(5 - c.heights.size());
         expected.insert(expected.end(), c.heights.begin(), c.heights.end());
-        const auto heights = provider.fields().makeWeightLogs();
+        const auto heights = provider.makeWeightLogs();
         ASSERT_EQ(heights.size(), expected.size());
         for (std::size_t i = 0; i < heights.size(); ++i) {
             ASSERT_EQ(heights[i].has_value(), expected[i].has_value()) << i;
@@ -86,7 +86,7 @@ TEST(WeightFieldsTest, AxisLabelsRangeAndHeightsFromSmallFixtures) {
         }
     }
     const AppGroupWeigth record{{{"A", 70.4, {}, {}}, {"B", 82.0, {}, {}}}};
-    const auto [lower, upper] = EntryBuilder::weightRange(record);
+    const auto [lower, upper] = Provider::weightRange(record);
     EXPECT_NEAR(lower, 66.0, 1e-9);
     EXPECT_NEAR(upper, 78.0, 1e-9);
 }
@@ -94,19 +94,19 @@ TEST(WeightFieldsTest, AxisLabelsRangeAndHeightsFromSmallFixtures) {
 TEST(WeightFieldsTest, WeeksAreShownNewestFirstAndStayAligned) {
     WidgetFixture fixture;
     auto provider = fixture.provider();
-    EXPECT_TRUE(provider.fields().makeWeightDates().empty());
-    EXPECT_TRUE(provider.fields().makeWeightValues().empty());
-    EXPECT_TRUE(provider.fields().makeWeightLogs().empty());
-    EXPECT_TRUE(provider.fields().makeEatingParts().empty());
-    EXPECT_TRUE(provider.fields().makeFastingParts().empty());
+    EXPECT_TRUE(provider.makeWeightDates().empty());
+    EXPECT_TRUE(provider.makeWeightValues().empty());
+    EXPECT_TRUE(provider.makeWeightLogs().empty());
+    EXPECT_TRUE(provider.makeEatingParts().empty());
+    EXPECT_TRUE(provider.makeFastingParts().empty());
 
     fixture.store("appGroupWeight", R"({"weightWeeks":[{"date":"A","weightLog":70,"eatingPart":0.1,"fastingPart":0.9},)"
                                     R"({"date":"B","fastingPart":0.7},{"date":"C","weightLog":70,"eatingPart":0.3}]})");
     constexpr std::nullopt_t none = std::nullopt;
-    EXPECT_EQ(provider.fields().makeWeightDates(), (Labels{"", "", "C", "B", "A"}));
-    EXPECT_EQ(provider.fields().makeEatingParts(), (Heights{none, none, 0.3, none, 0.1}));
-    EXPECT_EQ(provider.fields().makeFastingParts(), (Heights{none, none, none, 0.7, 0.9}));
-    EXPECT_EQ(provider.fields().makeWeightLogs(), (Heights{none, none, 0.5, none, 0.5}));
+    EXPECT_EQ(provider.makeWeightDates(), (Labels{"", "", "C", "B", "A"}));
+    EXPECT_EQ(provider.makeEatingParts(), (Heights{none, none, 0.3, none, 0.1}));
+    EXPECT_EQ(provider.makeFastingParts(), (Heights{none, none, none, 0.7, 0.9}));
+    EXPECT_EQ(provider.makeWeightLogs(), (Heights{none, none, 0.5, none, 0.5}));
 }
 
 TEST(WeightFieldsTest, TheChartGetsTheFiveMostRecentWeeksWithEmptyPlacesBefore) {
@@ -137,11 +137,11 @@ TEST(WeightFieldsTest, TheChartGetsTheFiveMostRecentWeeksWithEmptyPlacesBefore) 
         WidgetFixture fixture;
         fixture.store("appGroupWeight", weeks(c.weeks));
         auto provider = fixture.provider();
-        EXPECT_EQ(provider.fields().makeWeightDates(), c.dates);
-        EXPECT_EQ(provider.fields().makeWeightValues(), c.values);
-        const auto heights = provider.fields().makeWeightLogs();
-        const auto eating = provider.fields().makeEatingParts();
-        const auto fasting = provider.fields().makeFastingParts();
+        EXPECT_EQ(provider.makeWeightDates(), c.dates);
+        EXPECT_EQ(provider.makeWeightValues(), c.values);
+        const auto heights = provider.makeWeightLogs();
+        const auto eating = provider.makeEatingParts();
+        const auto fasting = provider.makeFastingParts();
         ASSERT_EQ(heights.size(), 5u);
         ASSERT_EQ(eating.size(), 5u);
         ASSERT_EQ(fasting.size(), 5u);
@@ -168,21 +168,21 @@ TEST(WeightFieldsTest, AWeightNoBodyHasIsAbsentAndTheOtherValuesStillShow) {
         fixture.store("appGroupWeight", std::string(R"({"weightWeeks":[{"date":"B","weightLog":)") + c.weight +
                                             R"(,"eatingPart":0.25,"fastingPart":0.5},{"date":"A","weightLog":70}]})");
         auto provider = fixture.provider();
-        const auto heights = provider.fields().makeWeightLogs();
+        const auto heights = provider.makeWeightLogs();
         ASSERT_EQ(heights.size(), 5u);
         EXPECT_EQ(heights[4].has_value(), c.shown);
         // The other week, the labels, the axis and the bars are there either way.
-        EXPECT_EQ(provider.fields().makeWeightDates(), (Labels{"", "", "", "A", "B"}));
+        EXPECT_EQ(provider.makeWeightDates(), (Labels{"", "", "", "A", "B"}));
         ASSERT_TRUE(heights[3]);
         EXPECT_TRUE(std::isfinite(*heights[3]));
-        const auto labels = provider.fields().makeWeightValues();
+        const auto labels = provider.makeWeightValues();
         ASSERT_EQ(labels.size(), 5u);
         for (const auto& label : labels) EXPECT_LE(label.size(), 5u) << label;
         if (!c.shown) {
             EXPECT_EQ(labels, (Labels{"72", "71", "70", "69", "68"}));
         }
-        EXPECT_EQ(provider.fields().makeEatingParts()[4], 0.25);
-        EXPECT_EQ(provider.fields().makeFastingParts()[4], 0.5);
+        EXPECT_EQ(provider.makeEatingParts()[4], 0.25);
+        EXPECT_EQ(provider.makeFastingParts()[4], 0.5);
     }
 }
 
