@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "DataFolderNames.h"
 #include "OstrelKit/settings/Settings.h"
 #include "platform/core/Date.h"
 #include "platform/i18n/Calendar.h"

@@ -12,7 +12,6 @@
 #include <optional>
 #include <vector>
 
-#include "DataFolderNames.h"
 #include "OstrelKit/foundation/DateRange.h"
 #include "OstrelKit/manager/WindowManager.h"
 #include "OstrelKit/weight/WeightManager.h"
