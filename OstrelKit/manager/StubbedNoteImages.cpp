@@ -9,11 +9,12 @@ namespace ostrel {
 
 namespace {
 
+constexpr const char* kMissingResourceMessage = "Missing bundle resource: ";
+
 platform::URL stockImage(const char* resource) {
     auto path = platform::Bundle::main().url(resource, StubbedNoteImages::kStockNoteImageExtension);
     if (!path) {
-        platform::fatalError("The app's bundle has no resource \"" + std::string(resource) + "." +
-                             StubbedNoteImages::kStockNoteImageExtension + "\"");
+        platform::fatalError(std::string(kMissingResourceMessage) + resource);
     }
     return platform::URL::fileURL(*path);
 }
