@@ -47,10 +47,10 @@ bool endsWith(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
-// The names of the shared manager's windows, in allWindows() order; read on this thread only.
-std::vector<std::string> sharedManagerNoteImageNames() {
+// The names of the manager's windows, in allWindows() order; read on this thread only.
+std::vector<std::string> noteImageNames(const WindowManager& manager) {
     std::vector<std::string> names;
-    for (const auto& window : WindowManager::shared()->allWindows()) {
+    for (const auto& window : manager.allWindows()) {
         if (window->noteImageName()) names.push_back(*window->noteImageName());
     }
     return names;
@@ -87,8 +87,10 @@ void cleanOrphanedNoteImages(const platform::URL& documentsFolder,
 void WindowManager::cleanSharedManagerOrphanedNoteImages() {
     auto documents = noteImageDocumentsFolder();
     if (!documents) return;
+    // Loaded first, so that the answer is about this state.
+    const auto manager = WindowManager::shared();
     if (!sharedStateLoadedCleanly()) return;
-    const auto names = sharedManagerNoteImageNames();
+    const auto names = noteImageNames(*manager);
     DispatchQueue::global(DispatchQoS::background)
         ->async(pendingNoteImageWork(),
                 [folder = std::move(*documents),
@@ -99,7 +101,7 @@ void WindowManager::cleanSharedManagerOrphanedNoteImages() {
 
 void WindowManager::migrateSharedManagerNoteImagesToUbiquitousStorage() {
     const auto& group = pendingNoteImageWork();
-    for (const auto& name : sharedManagerNoteImageNames()) {
+    for (const auto& name : noteImageNames(*WindowManager::shared())) {
         // Held until the answer has been acted on, so a waiter sees the upload it schedules.
         group->enter();
         fetchNoteImageFromICloud(name, false)
@@ -120,7 +122,7 @@ std::shared_ptr<Promise<std::monostate>> WindowManager::downloadAllNoteImagesInS
     auto pending = std::make_shared<std::set<std::string>>();
     std::vector<std::string> toFetch;
     const platform::FileManager& files = platform::FileManager::defaultManager();
-    for (const auto& name : sharedManagerNoteImageNames()) {
+    for (const auto& name : noteImageNames(*WindowManager::shared())) {
         auto local = localNoteImageURL(name);
         if (!local || files.fileExists(local->path())) continue;
         pending->insert(name);

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "OstrelKit/foundation/SharedDefaults.h"
 #include "OstrelKit/manager/NoteImageTestSupport.h"
+#include "platform/coding/PropertyList.h"
 #include "platform/testing/FakeUbiquityStore.h"
 #include "platform/testing/UtcDate.h"
 
@@ -244,6 +246,22 @@ TEST_F(NoteImageFilesTest, TheCleanUpRunsOnlyAfterACleanLoad) {
     cleanUp();
     EXPECT_THAT(entries(documents()), ElementsAre("a.jpg"));
     setSharedStateLoadedCleanly([] { return true; });
+    cleanUp();
+    EXPECT_THAT(entries(documents()), IsEmpty());
+}
+
+TEST_F(NoteImageFilesTest, TheSharedManagersLoadTellsTheCleanUp) {
+    CapturedLog log;
+    writeFile(documents() / "a.jpg", "x");
+    sharedUserDefaults()->set(
+        platform::PropertyListValue(Data::fromString("{\"previousWindows\":")),
+        WindowManager::kWindowManagerKey);
+    WindowManager::setShared(nullptr);
+    cleanUp();
+    EXPECT_THAT(entries(documents()), ElementsAre("a.jpg"));
+
+    sharedUserDefaults()->removeObject(WindowManager::kWindowManagerKey);
+    WindowManager::setShared(nullptr);
     cleanUp();
     EXPECT_THAT(entries(documents()), IsEmpty());
 }
