@@ -116,11 +116,12 @@ std::optional<T> answerOf(const std::shared_ptr<Promise<T>>& promise) {
     return std::nullopt;
 }
 
-// Serves the main queue until every upload, clean-up and job fetch has run.
+// Serves the main queue until every upload, clean-up and fetch has run.
 inline void finishNoteImageWork() {
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
     while (pendingNoteImageWork()->wait(platform::DispatchTime::now() + 0.005) ==
-           platform::DispatchTimeoutResult::timedOut) {
+               platform::DispatchTimeoutResult::timedOut ||
+           metadataQueryObserverCount() != 0) {
         DispatchQueue::main()->drainOne(5ms);
         if (std::chrono::steady_clock::now() > deadline) {
             ADD_FAILURE() << "note image work still running";
