@@ -11,6 +11,7 @@
 #include "OstrelKit/foundation/DateHelpers.h"
 #include "OstrelKit/foundation/LoggingManager.h"
 #include "OstrelKit/foundation/SharedDefaults.h"
+#include "OstrelKit/manager/NoteImageJobs.h"
 #include "OstrelKit/manager/WindowManager.h"
 #include "platform/coding/JSONEncoder.h"
 #include "platform/defaults/UserDefaults.h"
@@ -124,6 +125,8 @@ Loaded load(bool readOnly) {
                 (key ? "its bytes are kept under " + *key + "."
                      : std::string("they could not be backed up, so it will not be saved.")));
         }
+        // A state not read in full may lack names of images that exist.
+        setSharedStateLoadedCleanly([clean = !unreadable] { return clean; });
         auto& shared = state();
         std::lock_guard lock(shared.mutex);
         shared.knownBytes = stored;

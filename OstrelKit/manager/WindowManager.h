@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "OstrelKit/foundation/AnyCoders.h"
@@ -29,6 +30,8 @@ namespace ostrel {
 class WindowManagerAction;
 class WindowManagerStatus;
 struct WindowManagerStatistics;
+template <class T>
+class Promise;
 
 // The owner of the user's eating-window state: the current (upcoming or open) window, the
 // schedule that supplies windows, and the history of finished windows, oldest first. It
@@ -281,6 +284,20 @@ class WindowManager : public std::enable_shared_from_this<WindowManager> {
     // windows and report the change); none when neither the windows nor the active plan's
     // dates tell. Defined in WindowManagerStatus.cpp.
     std::optional<Status> currentStatus(platform::Date referenceDate);
+
+    // ---- Note images (defined in NoteImageJobs.cpp)
+
+    // Removes, in the background, the documents folder's ".jpg" files that no window of the
+    // shared manager names. The names are taken here, on the manager's thread, and nothing
+    // is removed unless the shared state loaded cleanly (see NoteImageJobs.h). Returns at once.
+    static void cleanSharedManagerOrphanedNoteImages();
+    // Uploads every note image of the shared manager that the ubiquity container lacks.
+    // Manager's thread; returns at once.
+    static void migrateSharedManagerNoteImagesToUbiquitousStorage();
+    // Downloads every note image of the shared manager that this device lacks; the promise
+    // is fulfilled, on the main queue, once every download started has answered (at once
+    // when there is none). Never rejected. Manager's thread.
+    static std::shared_ptr<Promise<std::monostate>> downloadAllNoteImagesInSharedManager();
 
     // ---- Schedule installation
 

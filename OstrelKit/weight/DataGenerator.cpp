@@ -8,7 +8,6 @@
 #include "OstrelKit/foundation/LocalizedString.h"
 #include "platform/core/FatalError.h"
 #include "platform/core/RandomSource.h"
-#include "platform/i18n/Bundle.h"
 #include "platform/i18n/Calendar.h"
 
 namespace ostrel {
@@ -23,7 +22,6 @@ constexpr const char* kSecondaryNote =
     "I went to a cafe with my friends. I tried avocado toast for the first time, and it was "
     "really good! I rounded off my meal with two eggs (sunny-side up) and a small salad.";
 constexpr const char* kSecondaryNoteComment = "Another sample eating window note";
-constexpr const char* kMissingResourceMessage = "Missing bundle resource: ";
 
 // (pounds, days before today), newest first.
 constexpr std::pair<double, int> kDemoWeights[] = {
@@ -49,12 +47,6 @@ class SilentNotificationPlanner : public WindowManager::NotificationPlanner {
 };
 
 std::uint32_t draw() { return static_cast<std::uint32_t>(platform::RandomSource::next()); }
-
-std::filesystem::path resource(const char* name) {
-    auto url = platform::Bundle::main().url(name, DataGenerator::kStockImageExtension);
-    if (!url) platform::fatalError(std::string(kMissingResourceMessage) + name);
-    return *url;
-}
 
 std::shared_ptr<LoggedWeight> makeGeneratedWeight(WeightUnit unit, double pounds, int days) {
     const Date date = todayAtMidnight().addingTimeInterval(-86400.0 * days);
@@ -120,13 +112,11 @@ std::shared_ptr<Window> generateGeneratedCurrentWindow() {
 }  // namespace
 
 const std::filesystem::path& DataGenerator::primaryStubbedNoteImageUrl() {
-    static const std::filesystem::path url = resource(kPrimaryStockImageResource);
-    return url;
+    return StubbedNoteImages::primaryStubbedNoteImageUrl().path();
 }
 
 const std::filesystem::path& DataGenerator::secondaryStubbedNoteImageUrl() {
-    static const std::filesystem::path url = resource(kSecondaryStockImageResource);
-    return url;
+    return StubbedNoteImages::secondaryStubbedNoteImageUrl().path();
 }
 
 std::vector<std::shared_ptr<LoggedWeight>> DataGenerator::generateLoggedWeights(WeightUnit in) {

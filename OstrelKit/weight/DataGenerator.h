@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "OstrelKit/manager/StubbedNoteImages.h"
 #include "OstrelKit/manager/WindowManager.h"
 #include "OstrelKit/schedules/Window.h"
 #include "OstrelKit/weight/LoggedWeight.h"
@@ -22,13 +23,11 @@ class DataGenerator {
 
     // Nothing here reads it.
     static constexpr bool useGeneratedData = false;
+    // The same as the note-image files use, which sit below this folder.
     static constexpr const char* primaryStubbedNoteImageName =
-        "GENERATED-NOTE-IMAGE (grilled chicken meal)";
+        StubbedNoteImages::primaryStubbedNoteImageName;
     static constexpr const char* secondaryStubbedNoteImageName =
-        "GENERATED-NOTE-IMAGE (avocado toast)";
-    static constexpr const char* kPrimaryStockImageResource = "stock note image";
-    static constexpr const char* kSecondaryStockImageResource = "secondary stock note image";
-    static constexpr const char* kStockImageExtension = "jpg";
+        StubbedNoteImages::secondaryStubbedNoteImageName;
     static constexpr double kKilogramsPerPound = 0.453592;
 
     DataGenerator() = delete;
