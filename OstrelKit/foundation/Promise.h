@@ -322,7 +322,7 @@ class Promise : public std::enable_shared_from_this<Promise<T>> {
         const bool isCatchCallback = static_cast<bool>(onRejected);
         Callback callback{
             onFulfilled ? std::move(onFulfilled) : OnFulfilled([](const T&) {}),
-            onRejected ? std::move(onRejected) : OnRejected([](std::exception_ptr) {}),
+            onRejected ? std::move(onRejected) : OnRejected([](const std::exception_ptr&) {}),
             std::move(on), isCatchCallback};
         auto self = this->shared_from_this();
         lockQueue_->async([self, callback = std::move(callback)]() mutable {
