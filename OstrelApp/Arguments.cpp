@@ -1,0 +1,69 @@
+#include "OstrelApp/Arguments.h"
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+#include "OstrelApp/CommandErrors.h"
+#include "platform/coding/JSONSupport.h"
+
+namespace ostrel::app {
+
+namespace {
+
+// The longest window a link or a command may ask for, in hours.
+constexpr double kMaximumWindowHours = 20;
+
+}  // namespace
+
+platform::Date parseDate(const std::string& text, const std::string& what) {
+    const auto seconds = platform::json_detail::parseISO8601(text);
+    if (!seconds)
+        throw UsageError(what + " '" + text +
+                         "' is not an ISO 8601 date such as 2024-05-06T14:30:00Z");
+    return platform::Date::fromTimeIntervalSince1970(*seconds);
+}
+
+double parseNumber(const std::string& text, const std::string& what) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value))
+        throw UsageError(what + " '" + text + "' is not a number");
+    return value;
+}
+
+int parseInteger(const std::string& text, const std::string& what, int min, int max) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end || value < min || value > max)
+        throw UsageError(what + " '" + text + "' is not a whole number from " +
+                         std::to_string(min) + " to " + std::to_string(max));
+    return value;
+}
+
+WindowType parseWindowType(const std::string& text) {
+    if (text == "flexible") return WindowType::flexible();
+    const double hours = parseNumber(text, "the window length");
+    if (!(hours > 0 && hours <= kMaximumWindowHours))
+        throw UsageError("the window length '" + text +
+                         "' is not more than 0 and at most 20 hours");
+    return WindowType::timed(hours);
+}
+
+TimeOfDay parseTimeOfDay(const std::string& text, const std::string& what) {
+    const auto colon = text.find(':');
+    if (colon == std::string::npos || colon == 0 || text.size() - colon != 3)
+        throw UsageError(what + " '" + text + "' is not a time of day such as 09:30");
+    TimeOfDay time;
+    try {
+        time.hour = parseInteger(text.substr(0, colon), what, 0, 23);
+        time.minute = parseInteger(text.substr(colon + 1), what, 0, 59);
+    } catch (const UsageError&) {
+        throw UsageError(what + " '" + text + "' is not a time of day such as 09:30");
+    }
+    return time;
+}
+
+}  // namespace ostrel::app

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include "OstrelKit/schedules/WindowType.h"
+#include "platform/core/Date.h"
+
+namespace ostrel::app {
+
+// Strict readers of command arguments; each throws UsageError naming what it read.
+
+// "2024-05-06T14:30:00Z" or with an offset ("+02:00"); nothing else.
+platform::Date parseDate(const std::string& text, const std::string& what);
+// The whole text as a finite decimal number.
+double parseNumber(const std::string& text, const std::string& what);
+// A whole number from min to max.
+int parseInteger(const std::string& text, const std::string& what, int min, int max);
+// "flexible", or hours more than 0 and at most 20.
+WindowType parseWindowType(const std::string& text);
+
+struct TimeOfDay {
+    int hour = 0;
+    int minute = 0;
+};
+// "HH:MM" on a 24-hour clock.
+TimeOfDay parseTimeOfDay(const std::string& text, const std::string& what);
+
+}  // namespace ostrel::app
