@@ -166,7 +166,7 @@ void addWeightCommand(CLI::App& program, Commands& commands) {
     remove->add_option("DATE", arguments->date, "its date, ISO 8601, to the second")->required();
     commands.add(remove, [&context, arguments] { runDelete(context, *arguments); });
 
-    CLI::App* list = weight->add_subcommand("list", "Every logged weight, oldest first");
+    CLI::App* list = weight->add_subcommand("list", "Every logged weight");
     list->add_option("--unit", arguments->unit, unitHelp);
     commands.add(list, [&context, arguments] { runList(context, *arguments); });
 
