@@ -93,10 +93,10 @@ void runPermission(CommandContext& context, std::istream& in) {
                 "\"Ostrel\" would like to send you notifications (alerts and sounds). Allow?");
         });
     const auto manager = NotificationManager::shared();
-    manager->setConsentPresentationBlock([&in, &err](std::function<void(bool)> decision) {
+    manager->setConsentPresentationBlock([&in, &err](const std::function<void(bool)>& decision) {
         decision(askYesNo(in, err, "Get a reminder when your eating window opens and closes?"));
     });
-    manager->setConsentDismissBlock([](std::function<void()> dismissed) { dismissed(); });
+    manager->setConsentDismissBlock([](const std::function<void()>& dismissed) { dismissed(); });
     auto completed = std::make_shared<bool>(false);
     auto granted = std::make_shared<std::optional<bool>>();
     manager->setAccessGrantedBlock([granted](bool answer) { *granted = answer; });
