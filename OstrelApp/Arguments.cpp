@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "OstrelApp/CommandErrors.h"
-#include "platform/coding/JSONSupport.h"
+#include "platform/core/Iso8601.h"
 
 namespace ostrel::app {
 
@@ -13,15 +13,18 @@ namespace {
 
 // The longest window a link or a command may ask for, in hours.
 constexpr double kMaximumWindowHours = 20;
+// Fractions of a second and zone offsets, as the widget host reads --now.
+constexpr platform::Iso8601Format kArgumentDates{true, true};
 
 }  // namespace
 
 platform::Date parseDate(const std::string& text, const std::string& what) {
-    const auto seconds = platform::json_detail::parseISO8601(text);
-    if (!seconds)
-        throw UsageError(what + " '" + text +
-                         "' is not an ISO 8601 date such as 2024-05-06T14:30:00Z");
-    return platform::Date::fromTimeIntervalSince1970(*seconds);
+    std::string reason;
+    const auto date = platform::readIso8601(text, kArgumentDates, &reason);
+    if (!date)
+        throw UsageError(what + " '" + text + "' is not an ISO 8601 date such as " +
+                         "2024-05-06T14:30:00Z: " + reason);
+    return *date;
 }
 
 double parseNumber(const std::string& text, const std::string& what) {

@@ -22,10 +22,11 @@ class Commands {
     std::istream& in;
 
     void add(CLI::App* command, Action action) { leaves_.emplace_back(command, std::move(action)); }
-    // The action of the parsed command; empty when none was parsed.
+    // The action of the innermost parsed command (`history add`, not `history`); empty
+    // when none was parsed.
     Action chosen() const {
         for (const auto& [command, action] : leaves_)
-            if (command->parsed()) return action;
+            if (command->parsed() && command->get_subcommands().empty()) return action;
         return {};
     }
 
@@ -35,6 +36,7 @@ class Commands {
 
 // Each adds its command (and subcommands) to the program.
 void addStatusCommand(CLI::App& program, Commands& commands);
+void addWindowCommands(CLI::App& program, Commands& commands);
 void addLinkCommand(CLI::App& program, Commands& commands);
 void addScheduleCommand(CLI::App& program, Commands& commands);
 void addTimelineCommand(CLI::App& program, Commands& commands);

@@ -11,11 +11,14 @@
 
 #include "OstrelApp/AppConstants.h"
 #include "OstrelApp/CommandErrors.h"
+#include "platform/core/DataFolder.h"
 
 namespace ostrel::app {
 
 DataFolderLock::DataFolderLock(const std::filesystem::path& folder) {
-    if (folder.empty()) throw CommandFailure("no data folder: neither OSTREL_HOME nor HOME is set");
+    if (folder.empty())
+        throw CommandFailure("no data folder: neither " + platform::dataFolderNames().variable +
+                             " nor HOME is set");
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error)

@@ -6,7 +6,7 @@
 
 #include "OstrelApp/CommandErrors.h"
 #include "OstrelApp/Commands.h"
-#include "OstrelApp/Output.h"
+#include "OstrelApp/WindowActions.h"
 #include "OstrelKit/manager/WindowManager.h"
 #include "OstrelKit/manager/WindowManagerAction.h"
 
@@ -39,7 +39,7 @@ void runLink(CommandContext& context, const std::string& url) {
     }
     const std::optional<WindowManager::Action> action = WindowManager::Action::fromRawValue(path);
     if (!action) throw CommandFailure("the link " + url + " names no action");
-    context.out << action->title() << " (" << scheme << action->rawValue() << ")\n";
+    performAction(context, *action);
 }
 
 }  // namespace

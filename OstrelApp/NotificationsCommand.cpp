@@ -10,41 +10,12 @@
 #include "OstrelApp/RecordingNotificationManager.h"
 #include "OstrelApp/TerminalPrompt.h"
 #include "OstrelKit/manager/WindowManager.h"
-#include "OstrelKit/notifications/NotificationContentPresenter.h"
 #include "OstrelKit/notifications/NotificationManager.h"
-#include "OstrelKit/notifications/Reminders.h"
-#include "OstrelKit/notifications/WindowNotificationPlan.h"
-#include "OstrelKit/settings/Settings.h"
 #include "platform/notifications/UNUserNotificationCenter.h"
 
 namespace ostrel::app {
 
 namespace {
-
-// The days the reminders are planned for when there is no window to plan.
-constexpr int kReminderDays = 10;
-constexpr int kWaterReminderDays = 3;
-
-// Without a window the plan is the daily reminders; with one, the window's own plan.
-void planNotifications(const WindowManager& manager) {
-    NotificationManager::shared()->cancelAllNotifications();
-    if (const auto& current = manager.currentWindow()) {
-        scheduleNotifications(*current, WindowRepeat::never, nullptr, std::nullopt, false);
-        return;
-    }
-    const NotificationContentPresenter presenter;
-    for (int day = 0; day < kReminderDays; ++day) {
-        if (Setting::waterTrackerNotification().value() == BooleanOption::enabled &&
-            day < kWaterReminderDays)
-            Reminders::scheduleWaterTrackerDay(day, presenter);
-        Reminders::scheduleWeightNotifications(day, presenter);
-        Reminders::scheduleChallengesNotifications(day, presenter);
-    }
-    const auto start = Setting::manualControlStartDate().value();
-    const auto end = Setting::manualControlEndDate().value();
-    if (Setting::planControlMode().value() == PlanControlMode::manual && start && end)
-        Reminders::scheduleManualControlNotifications(*start, *end);
-}
 
 void runPlan(CommandContext& context) {
     // Planning removes the pending requests first.
@@ -52,8 +23,8 @@ void runPlan(CommandContext& context) {
     const auto recorder =
         std::make_shared<RecordingNotificationManager>(NotificationManager::shared());
     NotificationManager::setShared(recorder);
-    planNotifications(*WindowManager::shared());
     const platform::Date now = context.now();
+    WindowManager::shared()->scheduleLocalNotifications(now);
     const auto requests = recorder->requests();
 
     if (context.json) {

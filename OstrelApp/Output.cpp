@@ -2,7 +2,7 @@
 
 #include "OstrelKit/schedules/ScheduleType.h"
 #include "platform/coding/JSONEncoder.h"
-#include "platform/coding/JSONSupport.h"
+#include "platform/core/Iso8601.h"
 #include "platform/i18n/DateFormatter.h"
 
 namespace ostrel::app {
@@ -12,9 +12,7 @@ std::string formatDate(platform::Date date) {
                                                     platform::DateFormatter::Style::short_);
 }
 
-std::string isoDate(platform::Date date) {
-    return platform::json_detail::formatISO8601(date.timeIntervalSince1970()).value_or("");
-}
+std::string isoDate(platform::Date date) { return platform::writeIso8601(date).value_or(""); }
 
 nlohmann::ordered_json isoDate(std::optional<platform::Date> date) {
     if (!date) return nullptr;

@@ -5,16 +5,19 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <utility>
 
 #include "OstrelApp/AppConstants.h"
 #include "OstrelApp/Arguments.h"
 #include "OstrelApp/CommandErrors.h"
 #include "OstrelApp/Commands.h"
-#include "OstrelApp/SharedManagerWindowSource.h"
+#include "OstrelKit/foundation/BuildConstants.h"
 #include "OstrelKit/foundation/ErrorDescriptions.h"
-#include "OstrelKit/notifications/NotificationWindowSource.h"
+#include "OstrelKit/notifications/ScheduleRegistrations.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Error.h"
+#include "platform/core/SystemLog.h"
 
 namespace ostrel::app {
 
@@ -40,8 +43,33 @@ class ClockOverride {
     platform::Clock::Source previous_;
 };
 
+// Puts a sink in place of the system log's for the run.
+class SystemLogOverride {
+  public:
+    explicit SystemLogOverride(platform::SystemLog::Sink sink) : active_(static_cast<bool>(sink)) {
+        if (active_) previous_ = platform::SystemLog::setSink(std::move(sink));
+    }
+    ~SystemLogOverride() {
+        if (active_) platform::SystemLog::setSink(previous_);
+    }
+    SystemLogOverride(const SystemLogOverride&) = delete;
+    SystemLogOverride& operator=(const SystemLogOverride&) = delete;
+
+  private:
+    bool active_;
+    platform::SystemLog::Sink previous_;
+};
+
 void printError(std::ostream& err, const std::string& message) {
-    err << kProgramName << ": " << message << '\n';
+    err << kAppProgramName << ": " << message << '\n';
+}
+
+// Whether the option, of the command or of a command around it, takes a value.
+bool takesValue(const CLI::App& command, const std::string& name) {
+    for (const CLI::App* app = &command; app; app = app->get_parent())
+        if (const CLI::Option* option = app->get_option_no_throw(name))
+            return option->get_items_expected_max() > 0;
+    return false;
 }
 
 // The first word that names no command where a command is required, with the commands
@@ -52,11 +80,11 @@ std::string unknownCommand(CLI::App& program, const std::vector<std::string>& ar
     std::string path;
     for (std::size_t index = 0; index < arguments.size(); ++index) {
         const std::string& word = arguments[index];
-        if (word == "--now") {
-            ++index;
+        if (!word.empty() && word.front() == '-') {
+            // An option given apart from its value takes the next word with it.
+            if (word.find('=') == std::string::npos && takesValue(*current, word)) ++index;
             continue;
         }
-        if (!word.empty() && word.front() == '-') continue;
         if (current->get_subcommands({}).empty()) return {};
         path += (path.empty() ? "" : " ") + word;
         CLI::App* next = nullptr;
@@ -72,15 +100,15 @@ std::string unknownCommand(CLI::App& program, const std::vector<std::string>& ar
 
 int runProgram(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out,
                std::ostream& err) {
-    // The notification planners read the shared manager through this source.
-    NotificationWindowSource::setShared(std::make_shared<SharedManagerWindowSource>());
+    // The manager re-plans the notifications through the schedules' registrations.
+    ScheduleRegistrations::install();
     CommandContext context(out, err);
     Commands commands(context, in);
 
     CLI::App program(
         "The app's part on a terminal: eating windows, schedules, notifications, "
         "settings and weights in the data folder ($OSTREL_HOME).",
-        std::string(kProgramName));
+        std::string(kAppProgramName));
     // Options of the program may follow the command too.
     program.fallthrough();
     program.require_subcommand(1);
@@ -88,8 +116,11 @@ int runProgram(const std::vector<std::string>& arguments, std::istream& in, std:
     program.add_option("--now", nowText,
                        "the current time, ISO 8601 with a zone, e.g. 2024-05-06T14:30:00Z");
     program.add_flag("--json", context.json, "write records as JSON");
+    bool verbose = false;
+    program.add_flag("--verbose", verbose, "show the system log on standard error");
 
     addStatusCommand(program, commands);
+    addWindowCommands(program, commands);
     addLinkCommand(program, commands);
     addScheduleCommand(program, commands);
     addTimelineCommand(program, commands);
@@ -98,7 +129,7 @@ int runProgram(const std::vector<std::string>& arguments, std::istream& in, std:
     addWeightCommand(program, commands);
 
     if (const std::string unknown = unknownCommand(program, arguments); !unknown.empty()) {
-        printError(err, "unknown command '" + unknown + "' (see " + std::string(kProgramName) +
+        printError(err, "unknown command '" + unknown + "' (see " + std::string(kAppProgramName) +
                             " --help)");
         return 2;
     }
@@ -114,7 +145,7 @@ int runProgram(const std::vector<std::string>& arguments, std::istream& in, std:
     } catch (const CLI::ParseError& error) {
         std::string message = error.what();
         std::replace(message.begin(), message.end(), '\n', ' ');
-        printError(err, message + " (see " + std::string(kProgramName) + " --help)");
+        printError(err, message + " (see " + std::string(kAppProgramName) + " --help)");
         return 2;
     }
 
@@ -122,6 +153,10 @@ int runProgram(const std::vector<std::string>& arguments, std::istream& in, std:
         std::optional<platform::Date> now;
         if (!nowText.empty()) now = parseDate(nowText, "--now");
         ClockOverride clock(now);
+        // The system log is the framework's diary, not a message to the user: it would bury
+        // the one line a failure writes.
+        const SystemLogOverride log(verbose ? platform::SystemLog::Sink{}
+                                            : [](std::string_view) {});
         const Commands::Action action = commands.chosen();
         if (!action) throw UsageError("no command given");
         action();

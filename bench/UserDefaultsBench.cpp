@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "DataFolderNames.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/testing/ScopedEnvironment.h"
 

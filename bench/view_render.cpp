@@ -158,17 +158,23 @@ View largeWidget() {
 
 constexpr platform::ui::Size kLargeWidget{338, 354};
 
+// Each repetition first lays the view out once untimed: the first layout in a process loads
+// the fonts, which took longer than all the timed runs of a short repetition together.
 void BM_LayoutLargeWidget(benchmark::State& state) {
     View view = largeWidget();
+    benchmark::DoNotOptimize(makeDisplayList(view, kLargeWidget));
     for (auto _ : state) benchmark::DoNotOptimize(makeDisplayList(view, kLargeWidget));
 }
+// Fixed counts, so that the short runs CI makes time enough work to give a steady figure.
 BENCHMARK(BM_LayoutLargeWidget)
     ->Unit(benchmark::kMicrosecond)
+    ->Iterations(200)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 void BM_LayoutAndRenderLargeWidgetPNG(benchmark::State& state) {
     View view = largeWidget();
+    benchmark::DoNotOptimize(renderPNG(makeDisplayList(view, kLargeWidget), {2, RGBA{1, 1, 1, 1}}));
     for (auto _ : state) {
         auto list = makeDisplayList(view, kLargeWidget);
         auto png = renderPNG(list, {2, RGBA{1, 1, 1, 1}});
@@ -177,6 +183,7 @@ void BM_LayoutAndRenderLargeWidgetPNG(benchmark::State& state) {
 }
 BENCHMARK(BM_LayoutAndRenderLargeWidgetPNG)
     ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "DataFolderNames.h"
 #include "OstrelKit/foundation/DateHelpers.h"
 #include "OstrelKit/manager/WindowManager.h"
 #include "OstrelKit/schedules/RepeatingWindowSchedule.h"

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "OstrelKit/manager/LegacyArchiveClassNames.h"
+#include "OstrelKit/manager/WindowManager.h"
 #include "OstrelKit/schedules/LegacyArchiveDecoders.h"
 #include "OstrelKit/schedules/RepeatingWindowSchedule.h"
 #include "OstrelKit/schedules/SingleWindowSchedule.h"
@@ -81,6 +82,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             platform::NSKeyedUnarchiver::unarchiveTopLevelArchivedObjectWithData(data);
         checkWindow(root.as<ostrel::Window>());
         checkSchedule(root.as<ostrel::WindowSchedule>());
+        if (auto manager = root.as<ostrel::WindowManager>()) {
+            checkWindow(manager->currentWindow());
+            checkSchedule(manager->schedule());
+            for (const auto& window : manager->previousWindows()) checkWindow(window);
+        }
     } catch (const platform::NSError&) {
     }
     return 0;

@@ -11,9 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "OstrelKit/foundation/BuildConstants.h"
 #include "OstrelKit/foundation/LocalizedString.h"
 #include "OstrelWidgetExtension/Provider.h"
 #include "platform/coding/JSONDecoder.h"
+#include "platform/core/DataFolder.h"
 #include "platform/defaults/UserDefaults.h"
 
 namespace {
@@ -57,7 +59,10 @@ bool decodes(const platform::Data& bytes) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const auto home = std::filesystem::temp_directory_path() / ("ostrel-fuzz-" + std::to_string(::getpid()));
     std::filesystem::create_directories(home);
-    ::setenv("OSTREL_HOME", home.c_str(), 1);
+    const platform::DataFolderNames names{std::string(ostrel::kDataHomeVariable),
+                                        std::string(ostrel::kDataFolderName)};
+    platform::setDataFolderNames(names);
+    ::setenv(names.variable.c_str(), home.c_str(), 1);
     ::setenv("TZ", "America/New_York", 1);
     ::setenv("LC_ALL", "en_US", 1);
     gSuite = platform::UserDefaults::suite("group.fuzz.widget");

@@ -10,6 +10,12 @@ inline constexpr std::string_view kAppGroupIdentifier = "group.app.ostrel";
 // The app's bundle identifier, in lower case and with its capital, each where it is used.
 inline constexpr std::string_view kBundleIdentifier = "app.ostrel";
 inline constexpr std::string_view kBundleIdentifierCapitalized = "app.Ostrel";
+// The programs, by the names they are installed and started under.
+inline constexpr std::string_view kWidgetProgramName = "ostrel-widget";
+inline constexpr std::string_view kAppProgramName = "ostrel";
+// The data folder: the variable that names it, else this folder under $XDG_DATA_HOME.
+inline constexpr std::string_view kDataHomeVariable = "OSTREL_HOME";
+inline constexpr std::string_view kDataFolderName = "ostrel";
 // The iCloud container of note images.
 inline constexpr std::string_view kUbiquityContainerIdentifier = "iCloud.app.ostrel";
 

@@ -1,5 +1,9 @@
 #include "OstrelKit/manager/LegacyArchiveClassNames.h"
 
+#include <mutex>
+
+#include "OstrelKit/manager/WindowManager.h"
+#include "OstrelKit/schedules/LegacyArchiveDecoders.h"
 #include "platform/archive/NSKeyedUnarchiver.h"
 
 namespace ostrel {
@@ -7,6 +11,11 @@ namespace ostrel {
 void registerLegacyArchiveClassNames() {
     // The current classes must know how to decode before archived names point at them.
     registerLegacyArchiveDecoders();
+    static std::once_flag managerRegistered;
+    std::call_once(managerRegistered, [] {
+        platform::NSKeyedUnarchiver::registerMappedObjectClass<WindowManager>(
+            kWindowManagerClassName, &WindowManager::decodeLegacyArchive);
+    });
     struct Mapping {
         const char* archived;
         const char* current;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <utility>
 
 #include "OstrelKit/foundation/BuildConstants.h"
@@ -20,21 +19,6 @@ namespace {
 // No zone has ever had a day of 72 hours, so windows further apart never share a date;
 // the calendar is asked only about the few closer ones.
 constexpr double kSameDayCandidateDistance = 3 * 86400.0;
-
-struct SharedManager {
-    std::mutex mutex;
-    std::shared_ptr<WindowManager> manager;
-};
-
-SharedManager& sharedManager() {
-    static SharedManager holder;
-    return holder;
-}
-
-// Until the storage exists there is nothing to load.
-std::shared_ptr<WindowManager> loadSharedWindowManager() {
-    return std::make_shared<WindowManager>(now());
-}
 
 const bool kFastDurationProviderInstalled = [] {
     WindowManager::installFastDurationProvider();
@@ -56,21 +40,8 @@ AnyEncoder WindowManager::encoder() {
     return AnyEncoder(std::move(json));
 }
 
-std::shared_ptr<WindowManager> WindowManager::shared() {
-    (void)kFastDurationProviderInstalled;
-    auto& holder = sharedManager();
-    std::lock_guard lock(holder.mutex);
-    if (!holder.manager) holder.manager = loadSharedWindowManager();
-    return holder.manager;
-}
-
-void WindowManager::setShared(std::shared_ptr<WindowManager> manager) {
-    auto& holder = sharedManager();
-    std::lock_guard lock(holder.mutex);
-    holder.manager = std::move(manager);
-}
-
 void WindowManager::installFastDurationProvider() {
+    (void)kFastDurationProviderInstalled;
     WindowHistoryDisplayMode::setFastDurationProvider([](const Window& window, Date referenceDate) {
         return shared()->fastDuration(window, referenceDate);
     });
@@ -139,6 +110,7 @@ bool WindowManager::isEqual(const WindowManager& other) const {
 // ---- Observers
 
 void WindowManager::setCurrentWindow(std::shared_ptr<Window> window) {
+    if (window && carriedNotes_ && window != carriedNotes_) window->addMetadata(*carriedNotes_);
     std::shared_ptr<Window> previous = std::exchange(currentWindow_, std::move(window));
     currentWindowDidChange(previous);
 }

@@ -63,9 +63,11 @@ void WindowManager::revalidate(Date upTo, std::optional<Date> searchFrom) {
 void WindowManager::setWindowSchedule(const std::shared_ptr<WindowSchedule>& schedule,
                                       Date referenceDate, bool isNewSchedule) {
     if (!schedule) {
-        Setting::activeFastingPlan().update(std::nullopt);
-        Setting::activeFastingPlanStartDate().update(std::nullopt);
-        Setting::lastSkipDayDate().update(std::nullopt);
+        if (!readOnly_ && writesSettings_) {
+            Setting::activeFastingPlan().update(std::nullopt);
+            Setting::activeFastingPlanStartDate().update(std::nullopt);
+            Setting::lastSkipDayDate().update(std::nullopt);
+        }
         if (!schedule_) return;
     }
     log(kSettingWindowScheduleMessage +
@@ -82,6 +84,10 @@ void WindowManager::setWindowSchedule(const std::shared_ptr<WindowSchedule>& sch
 }
 
 void WindowManager::updateCurrentWindowToNextConflictFreeWindowInSchedule(Date referenceDate) {
+    installNextConflictFreeWindow(referenceDate, referenceDate);
+}
+
+void WindowManager::installNextConflictFreeWindow(Date referenceDate, Date searchFrom) {
     if (!schedule_) return;
     log(kConflictFreeWindowMessage);
 
@@ -93,7 +99,7 @@ void WindowManager::updateCurrentWindowToNextConflictFreeWindowInSchedule(Date r
         if (days > 0) passesLeft += static_cast<int>(std::min<std::int64_t>(days, 1 << 20));
     }
 
-    Date cursor = referenceDate;
+    Date cursor = searchFrom;
     std::shared_ptr<Window> offered = schedule_->nextEatingWindow(cursor);
     bool exhausted = false;
     while (offered && windowWithSameDateAs(offered->startDate(), previousWindows_)) {

@@ -48,7 +48,7 @@ void requestAuthorization(const WeakManager& weak,
                           const Completion& completion) {
     center->requestAuthorization(
         kRequestedOptions,
-        [weak, center, completion](bool granted, UNUserNotificationCenter::ErrorPointer) {
+        [weak, center, completion](bool granted, const UNUserNotificationCenter::ErrorPointer&) {
             center->registerForRemoteNotifications();
             DispatchQueue::main()->sync([&] {
                 finish(weak, completion);

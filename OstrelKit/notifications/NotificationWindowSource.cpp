@@ -2,6 +2,9 @@
 
 #include <mutex>
 
+#include "OstrelKit/manager/WindowManager.h"
+#include "OstrelKit/manager/WindowManagerStatus.h"
+
 namespace ostrel {
 
 namespace {
@@ -15,6 +18,28 @@ std::shared_ptr<NotificationWindowSource>& installedSource() {
     static std::shared_ptr<NotificationWindowSource> source;
     return source;
 }
+
+// The shared window manager, read afresh on every call so that a replaced manager is seen.
+class SharedWindowManagerSource final : public NotificationWindowSource {
+  public:
+    std::vector<std::shared_ptr<Window>> allWindows() const override {
+        return WindowManager::shared()->allWindows();
+    }
+    std::vector<std::shared_ptr<Window>> previousWindows() const override {
+        return WindowManager::shared()->previousWindows();
+    }
+    std::optional<StatusMode> currentStatusMode(platform::Date referenceDate) const override {
+        const auto status = WindowManager::shared()->currentStatus(referenceDate);
+        if (!status) return std::nullopt;
+        return status->mode() == WindowManagerStatus::Mode::fasting ? StatusMode::fasting
+                                                                     : StatusMode::eatingWindow;
+    }
+    std::shared_ptr<const Window> windowBefore(const Window& window) const override {
+        const auto manager = WindowManager::shared();
+        return NotificationWindowSource::windowBefore(window, manager->allWindows(),
+                                                      manager->schedule().get());
+    }
+};
 
 // Schedule windows looked at before giving up; ten days of daily windows need far fewer.
 constexpr int kLongestScheduleWalk = 64;
@@ -48,8 +73,10 @@ std::shared_ptr<const Window> NotificationWindowSource::windowBefore(
 }
 
 std::shared_ptr<NotificationWindowSource> NotificationWindowSource::shared() {
+    static const auto windowManagerSource = std::make_shared<SharedWindowManagerSource>();
     std::lock_guard lock(sourceMutex());
-    return installedSource();
+    if (installedSource()) return installedSource();
+    return windowManagerSource;
 }
 
 void NotificationWindowSource::setShared(std::shared_ptr<NotificationWindowSource> source) {

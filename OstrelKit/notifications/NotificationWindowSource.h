@@ -11,8 +11,8 @@
 namespace ostrel {
 
 // What the notification texts and planners read of the shared window manager, so they can be
-// used before and apart from it. Until a source is installed the planners see a manager
-// without windows, history or status.
+// tested apart from it. Unless another source is installed, the planners read the shared
+// window manager.
 class NotificationWindowSource {
   public:
     enum class StatusMode { fasting, eatingWindow };
@@ -38,8 +38,9 @@ class NotificationWindowSource {
         const Window& window, const std::vector<std::shared_ptr<Window>>& allWindows,
         const WindowSchedule* schedule);
 
-    // The installed source; null when none is. Any thread.
+    // The installed source, or the shared window manager's when none is. Any thread.
     static std::shared_ptr<NotificationWindowSource> shared();
+    // Null puts the shared window manager's source back.
     static void setShared(std::shared_ptr<NotificationWindowSource> source);
 };
 

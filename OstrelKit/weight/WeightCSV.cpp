@@ -5,10 +5,10 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "OstrelKit/foundation/CSVField.h"
 #include "OstrelKit/foundation/CSVParser.h"
 #include "OstrelKit/foundation/DoubleText.h"
 #include "OstrelKit/foundation/LocalizedString.h"
-#include "platform/i18n/TextCharacters.h"
 
 namespace ostrel {
 
@@ -17,32 +17,13 @@ namespace {
 constexpr const char* kDateTimePattern = "M/d/yy, h:mm:ss a";
 constexpr const char* kLocaleIdentifier = "en-US";
 constexpr char kSeparator = ',';
-constexpr char kQuote = '"';
 constexpr const char* kDateTimeJoiner = ", ";
-// The base a leading combining mark is written on, so it cannot take in the opening quote.
-constexpr const char* kNoBreakSpace = "\u00A0";
 
 std::string weightTitle(WeightUnit unit) {
     return LocalizedString(
                "Weight",
                "Title of the 'Weight' tab, where uses can a graph of their body weight history") +
            " (" + std::string(abbreviation(unit)) + ")";
-}
-
-// RFC 4180: a field with a separator, quote or line break goes in quotes, its quotes doubled.
-// Quotes count as characters, as the parser counts them.
-std::string csvField(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-    std::string quoted(1, kQuote);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        quoted.push_back(text[i]);
-        if (text[i] == kQuote && platform::isStandaloneCharacter(text, i)) quoted.push_back(kQuote);
-    }
-    quoted.push_back(kQuote);
-    if (!platform::isStandaloneCharacter(quoted, 0)) quoted.insert(1, kNoBreakSpace);
-    if (!platform::isStandaloneCharacter(quoted, quoted.size() - 1))
-        quoted.insert(quoted.size() - 1, kNoBreakSpace);
-    return quoted;
 }
 
 std::string header(WeightUnit preferredUnit) {

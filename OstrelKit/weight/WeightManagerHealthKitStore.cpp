@@ -111,7 +111,7 @@ void WeightManagerHealthKitStore::requestAuthorization(AuthorizationCompletion c
     health_->requestAuthorization(
         {weightIdentifier_}, {weightIdentifier_},
         [health = health_, type = weightIdentifier_, completion = std::move(completion)](
-            bool, HKErrorPointer) {
+            bool, const HKErrorPointer&) {
             HKAuthorizationStatus status = HKAuthorizationStatus::sharingDenied;
             if (platform::HKHealthStore::isHealthDataAvailable()) {
                 status = static_cast<HKAuthorizationStatus>(health->authorizationStatus(type));
@@ -127,7 +127,7 @@ void WeightManagerHealthKitStore::userHasLoggedWeights(BoolCompletion completion
                                                platform::Date::distantFuture()),
         platform::HKStatisticsOptions::discreteMax,
         [completion = std::move(completion)](std::optional<platform::HKStatistics> statistics,
-                                             HKErrorPointer) {
+                                             const HKErrorPointer&) {
             const bool logged =
                 statistics && statistics->maximumQuantity() &&
                 statistics->maximumQuantity()->doubleValue(platform::HKUnit::poundUnit()) != 0;
@@ -143,8 +143,8 @@ void WeightManagerHealthKitStore::loadWeights(WeightUnit unit, DaysInPast daysIn
         weightIdentifier_, platform::HKQuery::predicateForSamples(start, end),
         platform::HKObjectQueryNoLimit, {{platform::HKSortDescriptor::Key::startDate, false}},
         [weak = weak_from_this(), scheduler = scheduler_, unit, daysInPast, referenceDate,
-         completion = std::move(completion)](std::optional<std::vector<HKQuantitySample>> samples,
-                                             HKErrorPointer error) {
+         completion = std::move(completion)](const std::optional<std::vector<HKQuantitySample>>& samples,
+                                             const HKErrorPointer& error) {
             const bool retried = error && error->code() != kAuthorizationNotDeterminedCode &&
                                  error->domain() != platform::kHKErrorDomain;
             if (retried) {
@@ -195,7 +195,7 @@ void WeightManagerHealthKitStore::addWeights(
                              weight->date(), weight->date());
     }
     health_->save(std::move(samples), [weak = weak_from_this(), completion = std::move(completion)](
-                                          bool saved, HKErrorPointer) {
+                                          bool saved, const HKErrorPointer&) {
         onMain([weak, completion, saved] {
             completion(saved ? Success::success : Success::failure);
             if (auto self = weak.lock()) self->notifyDelegate();
@@ -212,7 +212,7 @@ void WeightManagerHealthKitStore::deleteWeight(const std::shared_ptr<LoggedWeigh
     health_->execute(platform::HKSampleQuery(
         weightIdentifier_, predicate, platform::HKObjectQueryNoLimit, {},
         [weak = weak_from_this(), date, completion = std::move(completion)](
-            std::optional<std::vector<HKQuantitySample>> samples, HKErrorPointer) {
+            const std::optional<std::vector<HKQuantitySample>>& samples, const HKErrorPointer&) {
             const std::vector<HKQuantitySample> found =
                 samples.value_or(std::vector<HKQuantitySample>{});
             auto match = std::find_if(
@@ -224,7 +224,7 @@ void WeightManagerHealthKitStore::deleteWeight(const std::shared_ptr<LoggedWeigh
                 return;
             }
             self->health_->deleteObject(
-                *match, [weak, completion](bool deleted, HKErrorPointer error) {
+                *match, [weak, completion](bool deleted, const HKErrorPointer& error) {
                     if (error) LoggingManager::shared()->log(error->localizedDescription());
                     onMain([weak, completion, deleted] {
                         completion(deleted ? Success::success : Success::failure);
@@ -237,7 +237,7 @@ void WeightManagerHealthKitStore::deleteWeight(const std::shared_ptr<LoggedWeigh
 void WeightManagerHealthKitStore::getPreferredWeightUnit(UnitCompletion completion) {
     health_->preferredUnits({weightIdentifier_}, [completion = std::move(completion)](
                                                      std::map<std::string, platform::HKUnit> units,
-                                                     HKErrorPointer) {
+                                                     const HKErrorPointer&) {
         auto found = units.find(platform::HKQuantityTypeIdentifierBodyMass);
         const WeightUnit unit =
             found == units.end() ? WeightUnit::pounds : weightUnitFromHealthKitUnit(found->second);

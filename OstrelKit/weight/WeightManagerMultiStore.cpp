@@ -189,7 +189,7 @@ void WeightManagerMultiStore::startSyncChain(
         auto self = weak.lock();
         if (!self) return group->leave();
         self->udStore_->loadWeights(
-            unit, DaysInPast::max(), now(), [weak, group, unit](Weights stored) {
+            unit, DaysInPast::max(), now(), [weak, group, unit](const Weights& stored) {
                 if (stored.empty()) return group->leave();
                 auto self = weak.lock();
                 if (!self) return group->leave();

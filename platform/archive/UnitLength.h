@@ -17,7 +17,7 @@ class UnitLength {
     static constexpr double kMetersPerFoot = 0.3048;
 
     UnitLength(std::string symbol, UnitConverterLinear converter)
-        : symbol_(std::move(symbol)), converter_(converter) {}
+        : symbol_(std::move(symbol)), converter_(std::move(converter)) {}
 
     static UnitLength centimeters();
     static UnitLength feet();

@@ -10,6 +10,7 @@
 #include "platform/coding/CodingErrors.h"
 #include "platform/coding/JSONSupport.h"
 #include "platform/core/Date.h"
+#include "platform/core/Iso8601.h"
 #include "platform/core/Error.h"
 
 namespace platform {
@@ -27,6 +28,8 @@ constexpr std::int64_t kPropertyListReadCorruptError = 3840;
 constexpr const char* kCorruptDataDescription =
     "The data couldn\u2019t be read because it isn\u2019t in the correct format.";
 constexpr const char* kAtEnd = "Unkeyed container is at end.";
+// Whole seconds with "Z" or an offset, as the platform's coders write and read them.
+constexpr Iso8601Format kInternetDateTime{false, true};
 constexpr const char* kNotISO8601 = "Expected date string to be ISO8601-formatted.";
 constexpr const char* kNotBase64 = "Encountered Data is not valid Base64.";
 constexpr const char* kDictionaryType = "Dictionary<String, Any>";
@@ -410,9 +413,9 @@ Date decodeDate(const DecodeState& state, const Json& value, const PathTail& whe
         case JSONDecoder::DateDecodingStrategy::millisecondsSince1970:
             return Date::fromTimeIntervalSince1970(unwrap<double>(value, where) / 1000.0);
         case JSONDecoder::DateDecodingStrategy::iso8601: {
-            const auto seconds = json_detail::parseISO8601(unwrapString(value, where));
-            if (!seconds) throwDataCorrupted(where, kNotISO8601);
-            return Date::fromTimeIntervalSince1970(*seconds);
+            const auto date = readIso8601(unwrapString(value, where), kInternetDateTime);
+            if (!date) throwDataCorrupted(where, kNotISO8601);
+            return *date;
         }
     }
     return Date();

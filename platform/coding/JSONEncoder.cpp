@@ -8,6 +8,7 @@
 #include "platform/coding/CodingErrors.h"
 #include "platform/coding/JSONSupport.h"
 #include "platform/core/Date.h"
+#include "platform/core/Iso8601.h"
 
 namespace platform {
 
@@ -287,7 +288,7 @@ void encodeDate(EncodeState& state, Node& node, Date date, const PathTail& where
         case JSONEncoder::DateEncodingStrategy::iso8601: {
             const double seconds = date.timeIntervalSince1970();
             if (!std::isfinite(seconds)) throwNonFinite(seconds, "Double", where);
-            auto text = json_detail::formatISO8601(seconds);
+            auto text = writeIso8601(date);
             if (!text) throwInvalid(date.description(), where, kDateOutOfRange);
             node.kind = Node::Kind::string;
             node.text = std::move(*text);

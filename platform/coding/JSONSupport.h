@@ -3,7 +3,7 @@
 #include "platform/core/Utf8.h"
 
 // Pieces shared by the JSON encoder and decoder: coding-path links, a pool with stable
-// addresses, the platform's text of numbers and ISO 8601 dates, and UTF-8 checks.
+// addresses, the platform's text of numbers, and UTF-8 checks.
 
 #include <algorithm>
 #include <cstddef>
@@ -101,13 +101,6 @@ void appendDouble(std::string& out, double value);
 
 // The platform's textual form of a non-finite value: "nan", "inf", "-inf".
 std::string nonFiniteDescription(double value);
-
-// "2001-01-01T00:00:00Z" for a time in seconds since 1970, fraction dropped. Absent when
-// the time is not finite or lies beyond the years -99999...99999.
-std::optional<std::string> formatISO8601(double secondsSince1970);
-// Reads "YYYY-MM-DDTHH:MM:SS" followed by "Z" or an offset ("+01:00", "+0100", "+01");
-// absent for anything else.
-std::optional<double> parseISO8601(std::string_view text);
 
 inline bool isValidUTF8(std::string_view text) { return platform::isValidUtf8(text); }
 // The text with every invalid byte replaced by U+FFFD, for error descriptions.

@@ -4,8 +4,6 @@
 // integers keep their full range.
 
 #include <algorithm>
-
-#include "platform/core/CivilDate.h"
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -19,6 +17,7 @@
 #include <vector>
 
 #include "platform/coding/PropertyListFormats.h"
+#include "platform/core/Iso8601.h"
 
 namespace platform::plist_detail {
 
@@ -30,10 +29,6 @@ constexpr std::string_view kXMLHeader =
     "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
     "<plist version=\"1.0\">\n";
 constexpr std::string_view kXMLFooter = "</plist>\n";
-
-constexpr double kSecondsPerDay = 86400.0;
-// Days from 1970-01-01 to 2001-01-01.
-constexpr std::int64_t kReferenceDay = 11323;
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -97,62 +92,13 @@ double parseReal(std::string_view text) {
     return value;
 }
 
-// "2001-01-01T00:00:00Z", optionally with a fraction of a second.
+// "2001-01-01T00:00:00Z", optionally with a fraction of a second; UTC only.
+constexpr Iso8601Format kPropertyListDate{true, false};
+
 Date parseDate(std::string_view text) {
-    text = trimmed(text);
-    std::size_t i = 0;
-    auto digits = [&](std::size_t count, std::int64_t& out) {
-        if (text.size() - i < count) throwCorrupt();
-        out = 0;
-        for (std::size_t k = 0; k < count; ++k, ++i) {
-            if (text[i] < '0' || text[i] > '9') throwCorrupt();
-            out = out * 10 + (text[i] - '0');
-        }
-    };
-    auto expect = [&](char c) {
-        if (i >= text.size() || text[i] != c) throwCorrupt();
-        ++i;
-    };
-    const bool negativeYear = !text.empty() && text.front() == '-';
-    if (negativeYear) ++i;
-    std::int64_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    digits(4, year);
-    if (negativeYear) year = -year;
-    expect('-');
-    digits(2, month);
-    expect('-');
-    digits(2, day);
-    expect('T');
-    digits(2, hour);
-    expect(':');
-    digits(2, minute);
-    expect(':');
-    digits(2, second);
-    double fraction = 0;
-    if (i < text.size() && text[i] == '.') {
-        const std::size_t start = i;
-        ++i;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-        if (i == start + 1) throwCorrupt();
-        const std::string part = "0" + std::string(text.substr(start, i - start));
-        std::from_chars(part.data(), part.data() + part.size(), fraction);
-    }
-    expect('Z');
-    if (i != text.size()) throwCorrupt();
-    if (month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 || second > 60)
-        throwCorrupt();
-    static constexpr std::array<int, 12> kDaysInMonth = {31, 29, 31, 30, 31, 30,
-                                                         31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    if (day > kDaysInMonth[static_cast<std::size_t>(month - 1)] ||
-        (month == 2 && day == 29 && !leap)) {
-        throwCorrupt();
-    }
-    const std::int64_t days =
-        daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) -
-        kReferenceDay;
-    return Date(static_cast<double>(days) * kSecondsPerDay +
-                static_cast<double>(hour * 3600 + minute * 60 + second) + fraction);
+    const std::optional<Date> date = readIso8601(trimmed(text), kPropertyListDate);
+    if (!date) throwCorrupt();
+    return *date;
 }
 
 class XMLReader {
@@ -423,27 +369,10 @@ std::string formatReal(double value) {
 }
 
 std::string formatDate(Date date) {
-    const double seconds = std::floor(date.timeIntervalSinceReferenceDate());
-    // Beyond this the text has no meaning (and the day count would overflow).
-    if (!std::isfinite(seconds) || std::fabs(seconds) > 1e15) {
-        throwUnwritable(date.description(), "The date cannot be written as XML.");
-    }
-    const auto total = static_cast<std::int64_t>(seconds);
-    std::int64_t days = total / 86400;
-    std::int64_t rest = total % 86400;
-    if (rest < 0) {
-        rest += 86400;
-        --days;
-    }
-    std::int64_t year = 0;
-    unsigned month = 0, day = 0;
-    civilFromDays(days + kReferenceDay, year, month, day);
-    std::array<char, 64> buffer{};
-    std::snprintf(buffer.data(), buffer.size(), "%s%04lld-%02u-%02uT%02lld:%02lld:%02lldZ",
-                  year < 0 ? "-" : "", static_cast<long long>(year < 0 ? -year : year), month, day,
-                  static_cast<long long>(rest / 3600), static_cast<long long>(rest / 60 % 60),
-                  static_cast<long long>(rest % 60));
-    return buffer.data();
+    // Whole seconds, as the platform writes them.
+    std::optional<std::string> text = writeIso8601(date, Iso8601Format{false, false});
+    if (!text) throwUnwritable(date.description(), "The date cannot be written as XML.");
+    return *text;
 }
 
 class XMLWriter {

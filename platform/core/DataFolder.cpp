@@ -4,16 +4,25 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <mutex>
 #include <optional>
-#include <string>
+#include <utility>
 
 namespace platform {
 
 namespace {
 
-constexpr const char* kHomeVariable = "OSTREL_HOME";
 constexpr const char* kXdgDataHomeVariable = "XDG_DATA_HOME";
-constexpr const char* kDataFolderName = "ostrel";
+
+std::mutex& namesMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+DataFolderNames& storedNames() {
+    static DataFolderNames names;
+    return names;
+}
 
 std::optional<std::string> environment(const char* name) {
     const char* value = std::getenv(name);
@@ -23,10 +32,22 @@ std::optional<std::string> environment(const char* name) {
 
 }  // namespace
 
+void setDataFolderNames(DataFolderNames names) {
+    std::lock_guard lock(namesMutex());
+    storedNames() = std::move(names);
+}
+
+DataFolderNames dataFolderNames() {
+    std::lock_guard lock(namesMutex());
+    return storedNames();
+}
+
 std::filesystem::path dataFolder() {
-    if (auto home = environment(kHomeVariable)) return *home;
+    const DataFolderNames names = dataFolderNames();
+    if (names.variable.empty() || names.folderName.empty()) return {};
+    if (auto home = environment(names.variable.c_str())) return *home;
     if (auto xdg = environment(kXdgDataHomeVariable); xdg && xdg->front() == '/') {
-        return std::filesystem::path(*xdg) / kDataFolderName;
+        return std::filesystem::path(*xdg) / names.folderName;
     }
     std::optional<std::string> userHome = environment("HOME");
     if (!userHome) {
@@ -35,7 +56,7 @@ std::filesystem::path dataFolder() {
         }
     }
     if (!userHome) return {};
-    return std::filesystem::path(*userHome) / ".local" / "share" / kDataFolderName;
+    return std::filesystem::path(*userHome) / ".local" / "share" / names.folderName;
 }
 
 }  // namespace platform

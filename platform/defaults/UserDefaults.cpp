@@ -1,7 +1,6 @@
 #include "platform/defaults/UserDefaults.h"
 
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -50,8 +49,6 @@ void logUnusableOnce(const std::filesystem::path& path, const std::string& reaso
             "); its values read as absent, writes are refused, and the file is left untouched");
 }
 
-std::filesystem::path dataHome() { return dataFolder(); }
-
 // Escapes everything but [A-Za-z0-9._-] (and a leading dot) as %XX, so a name from outside
 // can never name another folder, a hidden file or "..", and two names never share a file.
 std::string escapedFileStem(std::string_view name) {
@@ -75,7 +72,7 @@ std::string escapedFileStem(std::string_view name) {
 std::optional<std::filesystem::path> suitePath(std::string_view suiteName) {
     std::string stem = escapedFileStem(suiteName);
     if (stem.size() + kLongestCompanionSuffix.size() > kMaximumFileNameLength) return std::nullopt;
-    std::filesystem::path home = dataHome();
+    std::filesystem::path home = dataFolder();
     if (home.empty()) return std::filesystem::path{};
     // Joined as text: every request asks for the path, and joining paths splits them anew.
     std::string joined = home.native();
@@ -293,7 +290,11 @@ UserDefaults::~UserDefaults() {
 
 void UserDefaults::open() {
     if (path_.empty()) {
-        logUnusableOnce(kStandardSuiteName, "no data folder: neither OSTREL_HOME nor HOME is set");
+        const std::string variable = dataFolderNames().variable;
+        logUnusableOnce(kStandardSuiteName,
+                        variable.empty() ? "no data folder: the program has named none"
+                                         : "no data folder: neither " + variable +
+                                               " nor HOME is set");
         return;
     }
     std::error_code error;
@@ -584,6 +585,59 @@ bool UserDefaults::setIfUnchanged(const std::optional<PropertyListValue>& value,
         }
     }
     return write(bytes, key, &expected);
+}
+
+bool UserDefaults::setValues(
+    const std::vector<std::pair<std::string, std::optional<PropertyListValue>>>& values) {
+    std::vector<std::pair<std::string, std::optional<Data>>> rows;
+    rows.reserve(values.size());
+    for (const auto& [key, value] : values) {
+        std::optional<Data> bytes;
+        if (value) {
+            try {
+                bytes = encodeValue(*value);
+            } catch (const std::exception& error) {
+                logLine("cannot encode the value for " + key + ": " + error.what());
+                return false;
+            }
+        }
+        rows.emplace_back(key, std::move(bytes));
+    }
+    return writeAll(rows);
+}
+
+bool UserDefaults::writeAll(const std::vector<std::pair<std::string, std::optional<Data>>>& rows) {
+    std::lock_guard lock(mutex_);
+    if (!usable_) {
+        logUnusableOnce(path_, "not a database file");
+        return false;
+    }
+    if (readOnly_) {
+        logLine("cannot write to " + path_.string() +
+                ": the suite is open for reading only (its folder or file is not writable)");
+        return false;
+    }
+    if (int rc = execute(db_, "BEGIN IMMEDIATE"); rc != SQLITE_OK) {
+        logLine("cannot write " + path_.string() + ": " + sqlite3_errstr(rc));
+        return false;
+    }
+    for (const auto& [key, bytes] : rows) {
+        Statement statement(db_, bytes ? kUpsertSql : kDeleteSql);
+        statement.bindText(1, key);
+        if (bytes) statement.bindBlob(2, *bytes);
+        statement.step();
+        if (statement.resultCode() != SQLITE_DONE) {
+            logLine("cannot write " + key + " to " + path_.string() + ": " + sqlite3_errmsg(db_));
+            execute(db_, "ROLLBACK");
+            return false;
+        }
+    }
+    if (int rc = execute(db_, "COMMIT"); rc != SQLITE_OK) {
+        logLine("cannot write " + path_.string() + ": " + sqlite3_errstr(rc));
+        if (!sqlite3_get_autocommit(db_)) execute(db_, "ROLLBACK");
+        return false;
+    }
+    return true;
 }
 
 PropertyListDictionary UserDefaults::dictionaryRepresentation() const {

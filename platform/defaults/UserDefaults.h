@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/coding/PropertyList.h"
@@ -17,9 +18,10 @@ struct sqlite3_stmt;
 namespace platform {
 
 // A key-value store of property-list values, shared by every process that opens the same
-// suite. A suite is one SQLite database under $OSTREL_HOME/Preferences; each key is one
-// row, so writers of different keys never lose each other's values, and each write is one
-// transaction, so a crash leaves a key with its old or its new value.
+// suite. A suite is one SQLite database in the Preferences folder of the data folder (see
+// DataFolder.h); each key is one row, so writers of different keys never lose each other's
+// values, and each write is one transaction, so a crash leaves a key with its old or its
+// new value.
 //
 // Every read goes to the database: objects over one suite, in this process or another,
 // see each other's writes at once. An object may be used from any thread. An object
@@ -29,14 +31,14 @@ public:
     // The name of the process's own domain, which backs standard() and which suite() refuses.
     static constexpr const char* kStandardSuiteName = "standard";
 
-    // The process's own defaults; the same object on every call while $OSTREL_HOME stays put.
+    // The process's own defaults; the same object on every call while the data folder stays put.
     static std::shared_ptr<UserDefaults> standard();
     // A new object over the suite of that name. Null for an empty name, for the process's
     // own domain, and for a name too long to be a file name. Any other text is escaped
     // into a file name that stays in the Preferences folder. Never throws; a suite that
     // cannot be opened gives an object that is not usable.
     static std::shared_ptr<UserDefaults> suite(const std::string& suiteName);
-    // The database file suite(suiteName) would open now (it follows $OSTREL_HOME), without
+    // The database file suite(suiteName) would open now (it follows the data folder), without
     // opening it; none where suite() gives null.
     static std::optional<std::filesystem::path> pathForSuite(const std::string& suiteName);
 
@@ -76,6 +78,10 @@ public:
     // failures of set(), which leave the stored value as it was.
     bool setIfUnchanged(const std::optional<PropertyListValue>& value, const std::string& key,
                         const std::optional<PropertyListValue>& expected);
+    // Stores every value under its key (none removes the key) in one transaction: all of them,
+    // or on a failure none, with the stored values left as they were and the failure written
+    // to standard error. True when written.
+    bool setValues(const std::vector<std::pair<std::string, std::optional<PropertyListValue>>>& values);
     // Every key whose stored bytes parse, with its value.
     PropertyListDictionary dictionaryRepresentation() const;
 
@@ -99,6 +105,7 @@ private:
     std::optional<Data> readStoredBytes(const std::string& key) const;
     bool write(const std::optional<Data>& bytes, const std::string& key,
                const std::optional<PropertyListValue>* expected = nullptr);
+    bool writeAll(const std::vector<std::pair<std::string, std::optional<Data>>>& rows);
 
     std::filesystem::path path_;
     mutable std::mutex mutex_;

@@ -31,7 +31,7 @@ class FileError : public NSError {
     FileError(std::int64_t code, const std::filesystem::path& path, const std::string& reason);
 };
 
-// Files of the data folder: the documents folder ($OSTREL_HOME/Documents) and the ubiquity
+// Files of the data folder: the documents folder (Documents in it) and the ubiquity
 // container, which is the folder $OSTREL_UBIQUITY_DIR names (a folder the user syncs with a
 // tool of their choice); without it there is no container. Every write leaves the old file
 // or the new one, never a part. Safe from any thread; the file system arbitrates races.

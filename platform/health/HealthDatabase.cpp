@@ -22,12 +22,12 @@ constexpr const char* kProbeSuiteName = "health";
 constexpr int kBusyTimeoutMilliseconds = 5000;
 
 constexpr const char* kCreateSql[] = {
-    "CREATE TABLE IF NOT EXISTS samples (id INTEGER PRIMARY KEY, uuid TEXT NOT NULL UNIQUE, "
-    "type TEXT NOT NULL, start REAL NOT NULL, end REAL NOT NULL, value REAL NOT NULL, "
-    "source_name TEXT NOT NULL, source_bundle TEXT NOT NULL)",
+    ("CREATE TABLE IF NOT EXISTS samples (id INTEGER PRIMARY KEY, uuid TEXT NOT NULL UNIQUE, "
+     "type TEXT NOT NULL, start REAL NOT NULL, end REAL NOT NULL, value REAL NOT NULL, "
+     "source_name TEXT NOT NULL, source_bundle TEXT NOT NULL)"),
     "CREATE INDEX IF NOT EXISTS samples_by_start ON samples (type, start)",
-    "CREATE TABLE IF NOT EXISTS authorization (type TEXT PRIMARY KEY NOT NULL, "
-    "status INTEGER NOT NULL)",
+    ("CREATE TABLE IF NOT EXISTS authorization (type TEXT PRIMARY KEY NOT NULL, "
+     "status INTEGER NOT NULL)"),
 };
 // One probe per table: a table of ours with other columns fails to prepare.
 constexpr const char* kLayoutSql[] = {

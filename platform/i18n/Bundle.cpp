@@ -80,8 +80,22 @@ std::vector<std::string> Bundle::localizations() const {
 }
 
 std::string Bundle::preferredLocalization() const {
+    // The folders present are listed once per resource folder, like the tables they hold:
+    // every text of every picture asks, and the locale may change between calls.
+    static std::mutex mutex;
+    static std::map<std::filesystem::path, std::vector<std::string>> present;
+    std::vector<std::string> names;
+    {
+        std::lock_guard lock(mutex);
+        if (auto found = present.find(resourcePath_); found != present.end()) names = found->second;
+    }
+    if (names.empty()) {
+        names = localizations();
+        std::lock_guard lock(mutex);
+        present.try_emplace(resourcePath_, names);
+    }
     for (const auto& candidate : localizationCandidates(Locale::current().identifier())) {
-        if (isDirectory(resourcePath_ / (candidate + kLocalizationExtension))) return candidate;
+        if (std::binary_search(names.begin(), names.end(), candidate)) return candidate;
     }
     return kDevelopmentLocalization;
 }

@@ -1,5 +1,7 @@
 #include "platform/testing/ScopedEnvironment.h"
 
+#include "platform/core/DataFolder.h"
+
 #include <stdlib.h>
 
 #include <cstdlib>
@@ -42,18 +44,20 @@ void ScopedEnvironment::set(const std::string& name, const std::optional<std::st
     applyVariable(name, value);
 }
 
-ScopedDataHome::ScopedDataHome() {
+ScopedDataHome::ScopedDataHome() : variable_(dataFolderNames().variable) {
+    if (variable_.empty())
+        throw std::logic_error("ScopedDataHome: no data folder names were set (setDataFolderNames)");
     std::string pattern = (std::filesystem::temp_directory_path() / "ostrel-test-XXXXXX").string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (::mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     path_ = buffer.data();
-    previous_ = current("OSTREL_HOME");
-    ::setenv("OSTREL_HOME", path_.c_str(), 1);
+    previous_ = current(variable_);
+    ::setenv(variable_.c_str(), path_.c_str(), 1);
 }
 
 ScopedDataHome::~ScopedDataHome() {
-    applyVariable("OSTREL_HOME", previous_);
+    applyVariable(variable_, previous_);
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
 }

@@ -23,7 +23,8 @@ private:
     std::map<std::string, std::optional<std::string>> saved_;
 };
 
-// A fresh, empty data folder: OSTREL_HOME points at it for the scope; removed afterwards.
+// A fresh, empty data folder: the variable of the data folder names set (see DataFolder.h)
+// points at it for the scope; removed afterwards. Throws std::logic_error when none are set.
 class ScopedDataHome {
 public:
     ScopedDataHome();
@@ -34,6 +35,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
 private:
+    std::string variable_;
     std::filesystem::path path_;
     std::optional<std::string> previous_;
 };

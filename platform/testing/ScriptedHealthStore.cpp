@@ -10,7 +10,7 @@ namespace platform::testing {
 ScriptedHealthStore::ScriptedHealthStore(HKSource appSource)
     : HKHealthStore(std::move(appSource)) {}
 
-void ScriptedHealthStore::failNext(Operation operation, HKErrorPointer error, int times) {
+void ScriptedHealthStore::failNext(Operation operation, const HKErrorPointer& error, int times) {
     std::lock_guard lock(script_->mutex);
     for (int i = 0; i < times; ++i) script_->failures[operation].push_back(error);
 }
@@ -102,7 +102,7 @@ void ScriptedHealthStore::requestAuthorization(std::vector<HKQuantityType> toSha
         return;
     }
     HKHealthStore::requestAuthorization(std::move(toShare), std::move(toRead),
-                                        [deliver, completion](bool success, HKErrorPointer error) {
+                                        [deliver, completion](bool success, const HKErrorPointer& error) {
                                             deliver([=] { completion(success, error); });
                                         });
 }
@@ -116,8 +116,8 @@ void ScriptedHealthStore::execute(HKSampleQuery query) {
         return;
     }
     query.setResultsHandler(
-        [deliver, handler](std::optional<std::vector<HKQuantitySample>> samples,
-                           HKErrorPointer error) { deliver([=] { handler(samples, error); }); });
+        [deliver, handler](const std::optional<std::vector<HKQuantitySample>>& samples,
+                           const HKErrorPointer& error) { deliver([=] { handler(samples, error); }); });
     HKHealthStore::execute(std::move(query));
 }
 
@@ -130,7 +130,7 @@ void ScriptedHealthStore::execute(HKStatisticsQuery query) {
         return;
     }
     query.setCompletionHandler(
-        [deliver, handler](std::optional<HKStatistics> statistics, HKErrorPointer error) {
+        [deliver, handler](const std::optional<HKStatistics>& statistics, const HKErrorPointer& error) {
             deliver([=] { handler(statistics, error); });
         });
     HKHealthStore::execute(std::move(query));
@@ -144,7 +144,7 @@ void ScriptedHealthStore::save(std::vector<HKQuantitySample> samples, Completion
         return;
     }
     HKHealthStore::save(std::move(samples),
-                        [deliver, completion](bool success, HKErrorPointer error) {
+                        [deliver, completion](bool success, const HKErrorPointer& error) {
                             deliver([=] { completion(success, error); });
                         });
 }
@@ -157,7 +157,7 @@ void ScriptedHealthStore::deleteObject(HKQuantitySample sample, Completion compl
         return;
     }
     HKHealthStore::deleteObject(std::move(sample),
-                                [deliver, completion](bool success, HKErrorPointer error) {
+                                [deliver, completion](bool success, const HKErrorPointer& error) {
                                     deliver([=] { completion(success, error); });
                                 });
 }
@@ -171,7 +171,7 @@ void ScriptedHealthStore::preferredUnits(std::vector<HKQuantityType> types,
     }
     HKHealthStore::preferredUnits(
         std::move(types),
-        [deliver, completion](std::map<std::string, HKUnit> units, HKErrorPointer error) {
+        [deliver, completion](const std::map<std::string, HKUnit>& units, const HKErrorPointer& error) {
             deliver([=] { completion(units, error); });
         });
 }

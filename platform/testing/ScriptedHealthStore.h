@@ -32,7 +32,7 @@ class ScriptedHealthStore : public HKHealthStore {
     explicit ScriptedHealthStore(HKSource appSource);
 
     // The next `times` calls of the operation answer this error (no results, no change).
-    void failNext(Operation operation, HKErrorPointer error, int times = 1);
+    void failNext(Operation operation, const HKErrorPointer& error, int times = 1);
     // While held, answers wait until releaseHeld() sends them on, in order.
     void hold(bool held);
     void releaseHeld();

@@ -3,8 +3,11 @@
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 #include <pango/pangocairo.h>
+#include <png.h>
 
 #include <cmath>
+#include <csetjmp>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -218,21 +221,57 @@ void drawItems(cairo_t* cr, const DisplayList& list) {
     while (!scopes.empty()) close(scopes.back().first);
 }
 
-cairo_status_t appendBytes(void* closure, const unsigned char* bytes, unsigned int length) {
-    static_cast<Data*>(closure)->append(bytes, length);
-    return CAIRO_STATUS_SUCCESS;
+void appendBytes(png_structp png, png_bytep bytes, png_size_t length) {
+    static_cast<Data*>(png_get_io_ptr(png))->append(bytes, length);
+}
+
+void flushNothing(png_structp) {}
+
+[[noreturn]] void stopOnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+void ignoreWarning(png_structp, png_const_charp) {}
+
+// Straight alpha from premultiplied, rounded as cairo's PNG writer does.
+inline std::uint8_t unpremultiply(std::uint32_t channel, std::uint32_t alpha) {
+    return static_cast<std::uint8_t>((channel * 255 + alpha / 2) / alpha);
+}
+
+void convertRow(const std::uint32_t* pixels, int width, bool opaque, std::uint8_t* out) {
+    for (int x = 0; x < width; ++x) {
+        const std::uint32_t pixel = pixels[x];
+        const std::uint32_t alpha = pixel >> 24;
+        if (opaque) {
+            *out++ = static_cast<std::uint8_t>(pixel >> 16);
+            *out++ = static_cast<std::uint8_t>(pixel >> 8);
+            *out++ = static_cast<std::uint8_t>(pixel);
+        } else if (alpha == 0) {
+            out[0] = out[1] = out[2] = out[3] = 0;
+            out += 4;
+        } else {
+            *out++ = unpremultiply((pixel >> 16) & 0xFF, alpha);
+            *out++ = unpremultiply((pixel >> 8) & 0xFF, alpha);
+            *out++ = unpremultiply(pixel & 0xFF, alpha);
+            *out++ = static_cast<std::uint8_t>(alpha);
+        }
+    }
 }
 
 }  // namespace
 
-std::optional<Data> renderPNG(const DisplayList& list, const RenderOptions& options) {
-    double width = std::ceil(list.size.width * options.scale);
-    double height = std::ceil(list.size.height * options.scale);
+std::optional<Bitmap> renderBitmap(const DisplayList& list, const RenderOptions& options) {
+    const double width = std::ceil(list.size.width * options.scale);
+    const double height = std::ceil(list.size.height * options.scale);
     if (!(width >= 1 && width <= kMaximumPixels && height >= 1 && height <= kMaximumPixels) ||
         !(options.scale > 0))
         return std::nullopt;
-    cairo_surface_t* surface = cairo_image_surface_create(
-        CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height));
+    Bitmap bitmap;
+    bitmap.width = static_cast<int>(width);
+    bitmap.height = static_cast<int>(height);
+    bitmap.pixels.assign(static_cast<std::size_t>(bitmap.width) * static_cast<std::size_t>(bitmap.height), 0);
+    // Cairo draws straight into the bitmap: ARGB32 rows of width × 4 bytes need no padding.
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(bitmap.pixels.data()), CAIRO_FORMAT_ARGB32, bitmap.width,
+        bitmap.height, bitmap.width * 4);
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, options.scale, options.scale);
     if (options.background && finite(*options.background)) {
@@ -240,17 +279,54 @@ std::optional<Data> renderPNG(const DisplayList& list, const RenderOptions& opti
         cairo_paint(cr);
     }
     drawItems(cr, list);
-    cairo_status_t status = cairo_status(cr);
+    const cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);
-    std::optional<Data> png;
-    if (status == CAIRO_STATUS_SUCCESS) {
-        Data bytes;
-        cairo_surface_flush(surface);
-        if (cairo_surface_write_to_png_stream(surface, appendBytes, &bytes) == CAIRO_STATUS_SUCCESS)
-            png = std::move(bytes);
-    }
+    cairo_surface_flush(surface);
+    const bool drawn = status == CAIRO_STATUS_SUCCESS && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
-    return png;
+    if (!drawn) return std::nullopt;
+    return bitmap;
+}
+
+std::optional<Data> encodePNG(const Bitmap& bitmap) {
+    const auto pixelCount = static_cast<std::size_t>(bitmap.width) * static_cast<std::size_t>(bitmap.height);
+    if (bitmap.width <= 0 || bitmap.height <= 0 || bitmap.pixels.size() < pixelCount) return std::nullopt;
+    bool opaque = true;
+    for (std::size_t i = 0; i < pixelCount && opaque; ++i) opaque = (bitmap.pixels[i] >> 24) == 0xFF;
+
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, stopOnError, ignoreWarning);
+    if (png == nullptr) return std::nullopt;
+    png_infop info = png_create_info_struct(png);
+    Data bytes;
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(bitmap.width) * 4);
+    if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return std::nullopt;
+    }
+    png_set_write_fn(png, &bytes, appendBytes, flushNothing);
+    // Widget pictures are mostly flat colour: the fastest deflate level without row filters
+    // compresses them as well as cairo's default (level 6, adaptive filters) at a quarter of
+    // the time.
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(bitmap.width), static_cast<png_uint_32>(bitmap.height), 8,
+                 opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_write_info(png, info);
+    for (int y = 0; y < bitmap.height; ++y) {
+        convertRow(bitmap.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(bitmap.width),
+                   bitmap.width, opaque, row.data());
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
+
+std::optional<Data> renderPNG(const DisplayList& list, const RenderOptions& options) {
+    std::optional<Bitmap> bitmap = renderBitmap(list, options);
+    if (!bitmap) return std::nullopt;
+    return encodePNG(*bitmap);
 }
 
 }  // namespace platform::ui

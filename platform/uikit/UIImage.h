@@ -15,7 +15,7 @@ namespace platform {
 class UIImage {
   public:
     // Enough for a 48-megapixel photo; larger claims are refused before any pixel memory.
-    static constexpr std::size_t kDefaultMaximumPixelCount = 64u * 1024u * 1024u;
+    static constexpr std::size_t kDefaultMaximumPixelCount = std::size_t{64} * 1024 * 1024;
 
     // The pixels must hold width * height * 3 bytes; null otherwise, or for an empty image.
     static std::shared_ptr<UIImage> fromPixels(std::size_t width, std::size_t height,

@@ -6,7 +6,7 @@
 //
 //   <program> [--request placeholder|snapshot|timeline] [--family small,medium,large]
 //             [--scheme light,dark] [--output DIR] [--now DATE] [--scale N]
-//   <program> load DIR      stores DIR/<key>.json in the app group's suite under <key>
+//   <program> load DIR      stores every DIR/<key>.json in the app group's suite under <key>
 
 #include <chrono>
 #include <filesystem>
@@ -15,13 +15,12 @@
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/coding/JSONEncoder.h"
 #include "platform/core/Date.h"
@@ -70,16 +69,23 @@ struct HostedWidget {
 
 // What the system knows of the process beyond its widget.
 struct WidgetHostEnvironment {
+    // The program's name in its usage and messages; empty: the name it was started by.
+    std::string programName;
     // The app group's suite the `load` command writes into; empty refuses the command.
     std::string appGroup;
+    // Whether `load` may store the bytes of DIR/<key>.json under <key>: none when it may,
+    // else what is wrong (a name the widget does not read, a record that does not decode).
+    // Unset: any JSON under any name.
+    std::function<std::optional<std::string>(const std::string& key, const Data& bytes)>
+        checkRecord;
     // How long a request may wait for its provider's completion.
     std::chrono::milliseconds completionTimeout{30000};
 };
 
 // Runs one command (the program's arguments without its name). Returns the exit status:
 // 0 when done, 2 for bad options (with the usage on `err`), 1 when the request, the
-// drawing or the writing failed. Files are written whole or not at all, the summary last;
-// a failed run removes what it wrote.
+// drawing or the writing failed. A request's answer replaces the output folder whole, and
+// a failed one leaves it as it was; `load` stores every record or none.
 int runWidgetHost(const HostedWidget& widget, const std::vector<std::string>& arguments,
                   const WidgetHostEnvironment& environment, std::ostream& out, std::ostream& err);
 
@@ -179,12 +185,14 @@ template <Widget W>
 int widgetMain(int argc, char** argv, WidgetHostEnvironment environment = {}) {
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+    if (environment.programName.empty())
+        environment.programName =
+            std::filesystem::path(argc > 0 ? argv[0] : "widget").filename().string();
     try {
-        return runWidgetHost(hostWidget(W(), environment.completionTimeout), arguments,
-                             environment, std::cout, std::cerr);
+        return runWidgetHost(hostWidget(W(), environment.completionTimeout), arguments, environment,
+                             std::cout, std::cerr);
     } catch (const std::exception& error) {
-        std::cerr << std::filesystem::path(argc > 0 ? argv[0] : "widget").filename().string()
-                  << ": " << error.what() << '\n';
+        std::cerr << environment.programName << ": " << error.what() << '\n';
         return 1;
     }
 }

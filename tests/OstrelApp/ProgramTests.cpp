@@ -186,8 +186,13 @@ TEST_F(ProgramTest, SchedulesInstallTheirFirstWindow) {
 }
 
 TEST_F(ProgramTest, LinksOfActionsAndOfTheWidgetsScreens) {
-    EXPECT_EQ(ok({"link", "ostrel://openWindow?type=timed&duration=16.0"}),
-              "Open Window (ostrel://openWindow?type=timed&duration=16.0)\n");
+    EXPECT_EQ(okJSON({"link", "ostrel://openWindow?type=timed&duration=16.0"}),
+              nlohmann::ordered_json::parse(R"({"action": "openWindow?type=timed&duration=16.0",
+        "currentWindow": {"startDate": "2024-05-06T14:30:00Z", "endDate": "2024-05-07T06:30:00Z"}})"));
+    // The case name stands for the path; the window opened at this very moment is not open yet.
+    const RunResult close = run({"link", "ostrel://closeEatingWindow"});
+    EXPECT_EQ(close.exitCode, 1);
+    EXPECT_EQ(close.err, "ostrel: Your eating window is not currently open.\n");
     EXPECT_EQ(ok({"link", "ostrel://largeWidgetWater"}),
               "ostrel://largeWidgetWater opens a screen of the app, which this program does not "
               "have\n");
@@ -303,6 +308,94 @@ TEST_F(ProgramTest, ConcurrentMutatingRunsLoseNothing) {
     const auto weights = byDate(okJSON({"weight", "list", "--unit", "kilograms"}));
     ASSERT_EQ(weights.size(), static_cast<std::size_t>(kRuns)) << weights.dump();
     for (int i = 0; i < kRuns; ++i) EXPECT_EQ(weights[i]["weight"], 70.0 + i);
+}
+
+RunResult runAt(ProgramRunner& runner, const std::string& now, std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "--now=" + now);
+    return runner.run(arguments);
+}
+
+TEST_F(ProgramTest, OpenStatusCloseStatusHistory) {
+    const std::string opened = "2024-05-06T14:30:00Z", later = "2024-05-06T16:00:00Z",
+                      closed = "2024-05-06T20:00:00Z";
+    RunResult result = runAt(runner, opened, {"open", "8", "--json"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.json(),
+              nlohmann::ordered_json::parse(R"({"action": "openWindow?type=timed&duration=8.0",
+        "currentWindow": {"startDate": "2024-05-06T14:30:00Z", "endDate": "2024-05-06T22:30:00Z"}})"));
+
+    result = runAt(runner, later, {"status", "--json"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.json(), nlohmann::ordered_json::parse(R"({
+        "status": {"mode": "eatingWindow", "startTime": "2024-05-06T14:30:00Z", "endTime": "2024-05-06T22:30:00Z"},
+        "currentWindow": {"startDate": "2024-05-06T14:30:00Z", "endDate": "2024-05-06T22:30:00Z"},
+        "schedule": null, "lastWindow": null,
+        "closeAlert": {"body": "Your eating window has been open for 1h 30m", "actions": [
+            {"title": "Close Now", "link": "ostrel://closeWindow"},
+            {"title": "Close & Edit...", "link": "ostrel://closeWindowAndEdit"},
+            {"title": "Discard Eating Window", "link": "ostrel://discardWindow"}]}})"));
+    result = runAt(runner, later, {"status"});
+    EXPECT_THAT(result.out, HasSubstr("Status: eating window since May 6, 2024"));
+    EXPECT_THAT(result.out, HasSubstr("\nYour eating window has been open for 1h 30m\n"));
+
+    result = runAt(runner, later, {"open"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "ostrel: Your eating window is already open.\n");
+    EXPECT_EQ(result.out, "");
+
+    result = runAt(runner, closed, {"link", "ostrel://closeWindow", "--json"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.json(),
+              nlohmann::ordered_json::parse(R"({"action": "closeWindow", "currentWindow": null})"));
+
+    result = runAt(runner, closed, {"status", "--json"});
+    EXPECT_EQ(result.json(), nlohmann::ordered_json::parse(R"({
+        "status": {"mode": "fasting", "startTime": "2024-05-06T20:00:00Z", "endTime": null},
+        "currentWindow": null, "schedule": null,
+        "lastWindow": {"startDate": "2024-05-06T14:30:00Z", "endDate": "2024-05-06T20:00:00Z"},
+        "closeAlert": null})"));
+    for (const char* refused : {"close", "discard"}) {
+        result = runAt(runner, closed, {refused});
+        EXPECT_EQ(result.exitCode, 1) << refused;
+        EXPECT_EQ(result.err, "ostrel: Your eating window is not currently open.\n") << refused;
+    }
+    result = runAt(runner, closed, {"history", "reopen", "2024-05-06T14:30:00Z"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_THAT(result.err, HasSubstr("ostrel: Your eating window cannot be reopened."));
+
+    EXPECT_EQ(okJSON({"history"}),
+              nlohmann::ordered_json::parse(
+                  R"([{"startDate": "2024-05-06T14:30:00Z", "endDate": "2024-05-06T20:00:00Z"}])"));
+    ok({"history", "add", "2024-05-04T13:00:00Z", "2024-05-04T21:00:00Z"});
+    result = run({"history", "add", "2024-05-04T15:00:00Z", "2024-05-04T16:00:00Z"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_THAT(result.err, HasSubstr("ostrel: the window conflicts with May 4, 2024"));
+    EXPECT_EQ(okJSON({"history", "--from", "2024-05-05T00:00:00Z"}).size(), 1u);
+    EXPECT_EQ(okJSON({"history", "--to", "2024-05-05T00:00:00Z"}),
+              nlohmann::ordered_json::parse(
+                  R"([{"startDate": "2024-05-04T13:00:00Z", "endDate": "2024-05-04T21:00:00Z"}])"));
+    ok({"history", "delete", "2024-05-04T13:00:00Z"});
+    EXPECT_EQ(okJSON({"history"}).size(), 1u);
+    result = run({"history", "delete", "2024-05-04T13:00:00Z"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "ostrel: no window of the history starts at 2024-05-04T13:00:00Z\n");
+}
+
+// Each adds a window of its own day: the shared manager saves only over the state it loaded,
+// so without the lock all but one would find another's save and drop their own change.
+TEST_F(ProgramTest, ConcurrentHistoryAddsLoseNothing) {
+    constexpr int kRuns = 6;
+    std::vector<pid_t> running;
+    for (int i = 0; i < kRuns; ++i) {
+        const std::string day = "2024-04-1" + std::to_string(i);
+        running.push_back(
+            runner.start({kNow, "history", "add", day + "T13:00:00Z", day + "T20:00:00Z"}));
+    }
+    for (const pid_t pid : running) {
+        const RunResult result = runner.wait(pid);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+    }
+    EXPECT_EQ(okJSON({"history"}).size(), static_cast<std::size_t>(kRuns));
 }
 
 // Whether the process waits for a flock, as /proc/locks shows its blocked requests ("->").

@@ -14,7 +14,7 @@
 #include "OstrelKit/schedules/RepeatingWindowSchedule.h"
 #include "OstrelKit/schedules/SingleWindowSchedule.h"
 #include "OstrelKit/settings/Settings.h"
-#include "platform/coding/JSONSupport.h"
+#include "platform/core/Iso8601.h"
 #include "platform/core/SystemLog.h"
 #include "platform/testing/FakeClock.h"
 #include "platform/testing/ScopedEnvironment.h"
@@ -31,6 +31,10 @@ class WindowManagerTestPeer {
     static void setSchedule(WindowManager& manager, std::shared_ptr<WindowSchedule> schedule) {
         manager.setSchedule(std::move(schedule));
     }
+    // Bypasses the observer, as decoding does.
+    static void storeCurrentWindow(WindowManager& manager, std::shared_ptr<Window> window) {
+        manager.currentWindow_ = std::move(window);
+    }
 };
 
 namespace manager_testing {
@@ -40,7 +44,7 @@ using test::local;
 using test::utc;
 
 inline std::string iso(Date date) {
-    return platform::json_detail::formatISO8601(date.timeIntervalSince1970()).value_or("?");
+    return platform::writeIso8601(date).value_or("?");
 }
 
 inline std::string domainName(const WindowManager::Domain& domain) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "OstrelKit/foundation/DateTestSupport.h"
+#include "OstrelKit/manager/WindowManagerTestSupport.h"
 #include "OstrelKit/notifications/NotificationWindowSource.h"
 #include "OstrelKit/schedules/RepeatingWindowSchedule.h"
 #include "platform/testing/ScopedEnvironment.h"
@@ -52,6 +53,44 @@ TEST(NotificationWindowSourceTest, TheWindowBeforeComesFromTheManagersWindowsThe
             EXPECT_EQ(before->startDate().description(), c.expectedStart->description());
         }
     }
+}
+
+}  // namespace
+}  // namespace ostrel
+
+namespace ostrel {
+namespace {
+
+using manager_testing::WindowManagerTest;
+
+// Without a source of its own, planning reads the shared window manager, and sees a manager
+// that replaces it.
+class SharedManagerSourceTest : public WindowManagerTest {
+  protected:
+    ~SharedManagerSourceTest() override { WindowManager::setShared(nullptr); }
+};
+
+TEST_F(SharedManagerSourceTest, PlanningReadsTheSharedWindowManager) {
+    NotificationWindowSource::setShared(nullptr);
+    auto manager = makeManager();
+    const auto last = manager_testing::window(manager_testing::local(2024, 6, 9, 10), manager_testing::local(2024, 6, 9, 18));
+    WindowManagerTestPeer::setPreviousWindows(*manager, {last});
+    const auto upcoming = manager_testing::timed(manager_testing::local(2024, 6, 10, 10), 8);
+    manager->updateActiveWindow(upcoming);
+    WindowManager::setShared(manager);
+
+    const auto source = NotificationWindowSource::shared();
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->previousWindows(), manager->previousWindows());
+    EXPECT_EQ(source->allWindows().size(), 2U);
+    EXPECT_EQ(source->currentStatusMode(manager_testing::local(2024, 6, 10, 8)),
+              NotificationWindowSource::StatusMode::fasting);
+    EXPECT_EQ(source->currentStatusMode(manager_testing::local(2024, 6, 10, 11)),
+              NotificationWindowSource::StatusMode::eatingWindow);
+    EXPECT_EQ(source->windowBefore(*upcoming), last);
+
+    WindowManager::setShared(makeManager());
+    EXPECT_TRUE(NotificationWindowSource::shared()->allWindows().empty());
 }
 
 }  // namespace

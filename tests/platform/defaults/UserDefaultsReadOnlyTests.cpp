@@ -55,8 +55,9 @@ int readOnlyChild() {
     if (suite->string("text") != "hello") return 5;
     suite->set(PropertyListValue(Data::fromString("new")), "record");
     if (suite->setIfUnchanged(PropertyListValue("x"), "text", PropertyListValue("hello"))) return 6;
+    if (suite->setValues({{"record", PropertyListValue(Data::fromString("batch"))}})) return 9;
     if (suite->data("record") != Data::fromString("stored")) return 7;
-    if (log.size() != 2 || log[0].find("reading only") == std::string::npos ||
+    if (log.size() != 3 || log[0].find("reading only") == std::string::npos ||
         log[0].find("record") == std::string::npos) {
         return 8;
     }

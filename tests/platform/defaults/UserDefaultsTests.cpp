@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/DataFolder.h"
 #include "platform/core/SystemLog.h"
 #include "platform/testing/ScopedEnvironment.h"
 
@@ -181,6 +182,34 @@ TEST_F(UserDefaultsTest, NoValueRemovesTheKey) {
     EXPECT_EQ(RawDatabase(defaults->path()).text("SELECT count(*) FROM defaults"), "1");
 }
 
+TEST_F(UserDefaultsTest, SetValuesWritesEveryKeyOrNone) {
+    auto defaults = open();
+    defaults->set(PropertyListValue("old a"), "a");
+    defaults->set(PropertyListValue("old c"), "c");
+    ASSERT_TRUE(defaults->setValues({{"a", PropertyListValue("new a")},
+                                     {"b", PropertyListValue(std::int64_t{2})},
+                                     {"c", std::nullopt}}));
+    EXPECT_EQ(defaults->string("a"), "new a");
+    EXPECT_EQ(defaults->exactInteger("b"), 2);
+    EXPECT_EQ(defaults->object("c"), std::nullopt);
+
+    // The write of the last key fails as a full disk would: the earlier keys of the batch
+    // are not left behind.
+    RawDatabase(defaults->path())
+        .text("CREATE TRIGGER refuse BEFORE INSERT ON defaults WHEN NEW.key = 'z' "
+              "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+    CapturedLog log;
+    EXPECT_FALSE(defaults->setValues({{"a", PropertyListValue("newer a")},
+                                      {"b", std::nullopt},
+                                      {"z", PropertyListValue("z")}}));
+    EXPECT_EQ(defaults->string("a"), "new a");
+    EXPECT_EQ(defaults->exactInteger("b"), 2);
+    EXPECT_EQ(defaults->object("z"), std::nullopt);
+    ASSERT_FALSE(log.lines().empty());
+    EXPECT_NE(log.lines().back().find("cannot write z"), std::string::npos) << log.lines().back();
+    EXPECT_NE(log.lines().back().find("disk is full"), std::string::npos) << log.lines().back();
+}
+
 TEST_F(UserDefaultsTest, KeysAreDataNeverSql) {
     const std::string keys[] = {"'; DROP TABLE defaults; --", std::string("a\0b", 3), "a",
                                 "?1", "ключ", ""};
@@ -249,16 +278,31 @@ TEST_F(UserDefaultsTest, StandardIsOneObjectPerDataFolder) {
     EXPECT_EQ(UserDefaults::standard()->integer("key"), 5);
 }
 
-TEST_F(UserDefaultsTest, DataFolderFollowsTheEnvironment) {
+TEST_F(UserDefaultsTest, DataFolderFollowsTheEnvironmentUnderTheNamesHandedDown) {
     testing::ScopedEnvironment env{"UTC", "en_US"};
-    env.set("OSTREL_HOME", std::nullopt);
+    const DataFolderNames names = dataFolderNames();
+    env.set(names.variable, std::nullopt);
     env.set("XDG_DATA_HOME", (home_.path() / "xdg").string());
-    EXPECT_EQ(UserDefaults::suite("s")->path(), home_.path() / "xdg/ostrel/Preferences/s.sqlite");
-    EXPECT_EQ(UserDefaults::pathForSuite("s"), home_.path() / "xdg/ostrel/Preferences/s.sqlite");
+    EXPECT_EQ(UserDefaults::suite("s")->path(),
+              home_.path() / "xdg" / names.folderName / "Preferences/s.sqlite");
+    EXPECT_EQ(UserDefaults::pathForSuite("s"),
+              home_.path() / "xdg" / names.folderName / "Preferences/s.sqlite");
     env.set("XDG_DATA_HOME", std::nullopt);
     env.set("HOME", (home_.path() / "user").string());
     EXPECT_EQ(UserDefaults::suite("s")->path(),
-              home_.path() / "user/.local/share/ostrel/Preferences/s.sqlite");
+              home_.path() / "user/.local/share" / names.folderName / "Preferences/s.sqlite");
+
+    // Other names, another folder; none, no folder at all.
+    env.set("OTHER_APP_HOME", (home_.path() / "other").string());
+    setDataFolderNames({"OTHER_APP_HOME", "other-app"});
+    EXPECT_EQ(UserDefaults::pathForSuite("s"), home_.path() / "other/Preferences/s.sqlite");
+    env.set("OTHER_APP_HOME", std::nullopt);
+    EXPECT_EQ(UserDefaults::pathForSuite("s"),
+              home_.path() / "user/.local/share/other-app/Preferences/s.sqlite");
+    setDataFolderNames({});
+    EXPECT_EQ(dataFolder(), std::filesystem::path());
+    EXPECT_FALSE(UserDefaults::suite("s")->isUsable());
+    setDataFolderNames(names);
 }
 
 TEST_F(UserDefaultsTest, AFileThatIsNoDatabaseIsNeverTouched) {

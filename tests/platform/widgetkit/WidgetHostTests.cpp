@@ -1,21 +1,30 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/core/Clock.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/testing/FakeClock.h"
 #include "platform/testing/ScopedEnvironment.h"
 #include "platform/ui/Views.h"
+#include "platform/widgetkit/AnswerFolder.h"
 #include "platform/widgetkit/WidgetFamilySizes.h"
 #include "platform/widgetkit/WidgetHost.h"
 
@@ -50,7 +59,8 @@ class SampleProvider final : public TimelineProvider<SampleEntry> {
     void getTimeline(const TimelineProviderContext&, TimelineCompletion completion) const override {
         std::vector<SampleEntry> entries;
         for (int i = 0; i < count_; ++i)
-            entries.push_back({Clock::now().addingTimeInterval(60.0 * i), "entry " + std::to_string(i)});
+            entries.push_back(
+                {Clock::now().addingTimeInterval(60.0 * i), "entry " + std::to_string(i)});
         Timeline<SampleEntry> timeline(std::move(entries), TimelineReloadPolicy::atEnd());
         if (completion_ == Completion::now) completion(timeline);
         if (completion_ == Completion::later)
@@ -73,14 +83,17 @@ ui::View sampleView(const SampleEntry& entry) {
 }
 
 StaticConfiguration<SampleProvider> sampleConfiguration(int count, Completion completion) {
-    return StaticConfiguration<SampleProvider>("Sample", SampleProvider(count, completion), sampleView)
+    return StaticConfiguration<SampleProvider>("Sample", SampleProvider(count, completion),
+                                               sampleView)
         .configurationDisplayName("Sample widget")
         .description("For tests")
         .supportedFamilies({WidgetFamily::systemSmall, WidgetFamily::systemMedium});
 }
 
 struct SampleWidget {
-    StaticConfiguration<SampleProvider> body() const { return sampleConfiguration(2, Completion::now); }
+    StaticConfiguration<SampleProvider> body() const {
+        return sampleConfiguration(2, Completion::now);
+    }
 };
 
 class WidgetHostTest : public ::testing::Test {
@@ -96,6 +109,15 @@ class WidgetHostTest : public ::testing::Test {
         err_.str("");
         WidgetHostEnvironment environment;
         environment.appGroup = "group.sample";
+        // As a widget would: its own record names only, and records that decode.
+        environment.checkRecord = [](const std::string& key,
+                                     const Data& bytes) -> std::optional<std::string> {
+            if (key != "first" && key != "second" && key != "third")
+                return "'" + key + "' is not a record this widget reads";
+            if (bytes.stringView().find("wrong") != std::string_view::npos)
+                return key + " must hold a number";
+            return std::nullopt;
+        };
         environment.completionTimeout = std::chrono::milliseconds(500);
         return runWidgetHost(widget, arguments, environment, out_, err_);
     }
@@ -109,7 +131,8 @@ class WidgetHostTest : public ::testing::Test {
     std::vector<std::string> files() const {
         std::vector<std::string> names;
         if (!fs::exists(output_)) return names;
-        for (const auto& item : fs::directory_iterator(output_)) names.push_back(item.path().filename().string());
+        for (const auto& item : fs::directory_iterator(output_))
+            names.push_back(item.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -119,7 +142,9 @@ class WidgetHostTest : public ::testing::Test {
         Completion completion = Completion::now;
         WidgetOf() = default;
         WidgetOf(int c, Completion k) : count(c), completion(k) {}
-        StaticConfiguration<SampleProvider> body() const { return sampleConfiguration(count, completion); }
+        StaticConfiguration<SampleProvider> body() const {
+            return sampleConfiguration(count, completion);
+        }
     };
 
     std::unique_ptr<testing::ScopedEnvironment> environment_;
@@ -129,7 +154,8 @@ class WidgetHostTest : public ::testing::Test {
 };
 
 TEST_F(WidgetHostTest, TimelineIsDrawnInEveryFamilyAndSchemeWithItsSummary) {
-    ASSERT_EQ(run(widget(), {"--output", output_.string(), "--now", "2024-05-06T14:30:00Z"}), 0) << err_.str();
+    ASSERT_EQ(run(widget(), {"--output", output_.string(), "--now", "2024-05-06T14:30:00Z"}), 0)
+        << err_.str();
     std::vector<std::string> expected{"summary.json"};
     for (std::string family : {"medium", "small"})
         for (std::string index : {"0", "1"})
@@ -164,7 +190,8 @@ TEST_F(WidgetHostTest, TimelineIsDrawnInEveryFamilyAndSchemeWithItsSummary) {
     std::string bytes((std::istreambuf_iterator<char>(png)), std::istreambuf_iterator<char>());
     ASSERT_GT(bytes.size(), 24u);
     EXPECT_EQ(bytes.substr(1, 3), "PNG");
-    const auto width = (static_cast<unsigned char>(bytes[18]) << 8) | static_cast<unsigned char>(bytes[19]);
+    const auto width =
+        (static_cast<unsigned char>(bytes[18]) << 8) | static_cast<unsigned char>(bytes[19]);
     EXPECT_EQ(width, 510);
     std::ifstream svg(output_ / "timeline-medium-1-dark.svg");
     std::string text((std::istreambuf_iterator<char>(svg)), std::istreambuf_iterator<char>());
@@ -184,11 +211,12 @@ TEST_F(WidgetHostTest, NowIsFixedForTheRequestOnlyAndTheClockIsRestored) {
 TEST_F(WidgetHostTest, PlaceholderAndSnapshotDrawOneEntryPerFamilyAndScheme) {
     for (std::string request : {"placeholder", "snapshot"}) {
         fs::remove_all(output_);
-        ASSERT_EQ(run(widget(), {"--request", request, "--output", output_.string(), "--family", "medium",
-                                 "--scheme", "dark"}),
+        ASSERT_EQ(run(widget(), {"--request", request, "--output", output_.string(), "--family",
+                                 "medium", "--scheme", "dark"}),
                   0);
-        EXPECT_EQ(files(), (std::vector<std::string>{request + "-medium-dark.png", request + "-medium-dark.svg",
-                                                     "summary.json"}));
+        EXPECT_EQ(files(),
+                  (std::vector<std::string>{request + "-medium-dark.png",
+                                            request + "-medium-dark.svg", "summary.json"}));
         const auto json = summary();
         EXPECT_EQ(json["families"][0]["entries"][0]["fields"]["title"], request);
         EXPECT_FALSE(json["families"][0].contains("policy"));
@@ -203,7 +231,8 @@ TEST_F(WidgetHostTest, EmptyTimelineStillWritesItsSummary) {
 }
 
 TEST_F(WidgetHostTest, ProviderMayCompleteLaterButNotNever) {
-    ASSERT_EQ(run(widget(1, Completion::later), {"--output", output_.string(), "--family", "small"}), 0)
+    ASSERT_EQ(
+        run(widget(1, Completion::later), {"--output", output_.string(), "--family", "small"}), 0)
         << err_.str();
     EXPECT_EQ(summary()["families"][0]["entries"].size(), 1u);
 
@@ -215,10 +244,17 @@ TEST_F(WidgetHostTest, ProviderMayCompleteLaterButNotNever) {
 
 TEST_F(WidgetHostTest, BadOptionsAreRefusedWithAMessageAndNothingWritten) {
     const std::vector<std::vector<std::string>> cases{
-        {"--request", "reload"},   {"--family", "huge"},       {"--family", "large"},  // not offered
-        {"--family", ","},         {"--scheme", "sepia"},      {"--now", "yesterday"},
-        {"--now", "2024-13-01T00:00:00Z"}, {"--now", "2024-05-06T14:30:00"},  // no zone
-        {"--scale", "0"},          {"--scale", "3x"},          {"--output"},
+        {"--request", "reload"},
+        {"--family", "huge"},
+        {"--family", "large"},  // not offered
+        {"--family", ","},
+        {"--scheme", "sepia"},
+        {"--now", "yesterday"},
+        {"--now", "2024-13-01T00:00:00Z"},
+        {"--now", "2024-05-06T14:30:00"},  // no zone
+        {"--scale", "0"},
+        {"--scale", "3x"},
+        {"--output"},
         {"--colour"},
     };
     for (auto arguments : cases) {
@@ -230,32 +266,150 @@ TEST_F(WidgetHostTest, BadOptionsAreRefusedWithAMessageAndNothingWritten) {
     }
 }
 
-TEST_F(WidgetHostTest, UnusableOutputFolderFailsWithoutPartialFiles) {
+TEST_F(WidgetHostTest, AnswerReplacesTheFolderWholeAndKeepsNothingOfEarlierRuns) {
+    ASSERT_EQ(run(widget(), {"--output", output_.string()}), 0) << err_.str();
+    ASSERT_EQ(files().size(), 17u);
+    ASSERT_EQ(run(widget(0), {"--output", output_.string(), "--family", "small"}), 0) << err_.str();
+    EXPECT_EQ(files(), std::vector<std::string>{"summary.json"});
+    EXPECT_NE(out_.str().find("wrote 1 file to"), std::string::npos) << out_.str();
+    // No temporary sibling is left beside the folder.
+    for (const auto& item : fs::directory_iterator(output_.parent_path()))
+        EXPECT_EQ(item.path().filename().string().find(".partial"), std::string::npos)
+            << item.path();
+}
+
+TEST_F(WidgetHostTest, AFolderThatIsNotAnAnswerIsNeverReplaced) {
     // A file where the folder should be.
     { std::ofstream(home_->path() / "taken") << "x"; }
     EXPECT_EQ(run(widget(), {"--output", (home_->path() / "taken").string()}), 1);
     EXPECT_NE(err_.str().find("cannot use the output folder"), std::string::npos);
+    EXPECT_NE(err_.str().find("not a folder"), std::string::npos);
 
-    // The summary cannot take its place (a folder holds its name): the pictures already
-    // written are removed again and no temporary is left, so nothing looks complete.
-    fs::create_directories(output_ / "summary.json" / "inside");
-    EXPECT_EQ(run(widget(), {"--output", output_.string()}), 1);
-    EXPECT_NE(err_.str().find("cannot write"), std::string::npos);
-    EXPECT_EQ(files(), std::vector<std::string>{"summary.json"});
+    // A folder of other things: replacing it whole would lose them.
+    for (const char* foreign : {"notes.txt", "summary.json/inside"}) {
+        SCOPED_TRACE(foreign);
+        fs::remove_all(output_);
+        fs::create_directories((output_ / foreign).parent_path());
+        { std::ofstream(output_ / foreign) << "keep"; }
+        EXPECT_EQ(run(widget(), {"--output", output_.string()}), 1);
+        EXPECT_NE(err_.str().find("which is not part of an answer"), std::string::npos)
+            << err_.str();
+        EXPECT_TRUE(fs::exists(output_ / foreign));
+    }
 }
 
-TEST_F(WidgetHostTest, FailedAnswerLeavesNoEarlierSummaryBesideItsPictures) {
+TEST_F(WidgetHostTest, FailedWriteGivesTheSystemsReasonAndLeavesTheEarlierAnswer) {
+    ASSERT_EQ(run(widget(), {"--output", output_.string(), "--now", "2024-05-06T14:30:00Z"}), 0);
+    const auto before = summary();
+    // Files over 1 KB cannot be written, as on a full disk.
+    struct rlimit previous {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    auto* previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit tiny = previous;
+    tiny.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    const int status =
+        run(widget(), {"--output", output_.string(), "--now", "2024-05-07T14:30:00Z"});
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(err_.str().find("cannot write " + (output_ / "timeline-").string()),
+              std::string::npos)
+        << err_.str();
+    EXPECT_NE(err_.str().find(": File too large"), std::string::npos) << err_.str();
+    EXPECT_EQ(summary(), before);
+    EXPECT_EQ(files().size(), 17u);
+    for (const auto& item : fs::directory_iterator(output_.parent_path()))
+        EXPECT_EQ(item.path().filename().string().find(".partial"), std::string::npos)
+            << item.path();
+}
+
+TEST_F(WidgetHostTest, SiblingsOfKilledRunsAreRemovedAndOnlyThose) {
+    const pid_t ended = fork();
+    if (ended == 0) _exit(0);
+    ASSERT_GT(ended, 0);
+    ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+    const fs::path parent = output_.parent_path();
+    const std::string prefix = "." + output_.filename().string() + ".partial-";
+    const fs::path stale = parent / (prefix + std::to_string(ended) + "-a1b2c3");
+    const fs::path live = parent / (prefix + std::to_string(getpid()) + "-a1b2c3");
+    const fs::path other = parent / (prefix + "notours");
+    for (const auto& folder : {stale, live, other}) {
+        fs::create_directories(folder);
+        std::ofstream(folder / "timeline-small-0-light.png") << "partial";
+    }
     ASSERT_EQ(run(widget(), {"--output", output_.string()}), 0) << err_.str();
-    ASSERT_TRUE(fs::is_regular_file(output_ / "summary.json"));
-    // A later picture cannot take its place: the earlier ones of this answer have already
-    // replaced the old files and are removed again, so the old summary must go too.
-    fs::remove(output_ / "timeline-medium-1-light.svg");
-    fs::create_directories(output_ / "timeline-medium-1-light.svg" / "inside");
-    EXPECT_EQ(run(widget(), {"--output", output_.string()}), 1);
-    EXPECT_NE(err_.str().find("cannot write"), std::string::npos);
-    EXPECT_FALSE(fs::exists(output_ / "summary.json"));
-    EXPECT_FALSE(fs::exists(output_ / "timeline-small-0-light.png"));
-    for (const auto& name : files()) EXPECT_EQ(name.find(".partial"), std::string::npos) << name;
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(live / "timeline-small-0-light.png"));
+    EXPECT_TRUE(fs::exists(other / "timeline-small-0-light.png"));
+}
+
+TEST_F(WidgetHostTest, ConcurrentAnswersIntoOneFolderEachLandWhole) {
+    // Each answer's files all carry its writer's tag; a reader must never see two tags at once.
+    constexpr int kWriters = 6, kRounds = 15;
+    auto answerOf = [](int writer, int round) {
+        std::vector<widget_host::OutputFile> files;
+        const std::string tag = std::to_string(writer) + "/" + std::to_string(round);
+        for (const char* name : {"a.png", "b.svg", "summary.json"}) files.push_back({name, tag});
+        if (writer % 2) files.push_back({"extra.png", tag});
+        return files;
+    };
+    std::atomic<int> failures{0};
+    std::atomic<bool> done{false};
+    std::vector<std::thread> writers;
+    for (int writer = 0; writer < kWriters; ++writer)
+        writers.emplace_back([&, writer] {
+            for (int round = 0; round < kRounds; ++round) {
+                try {
+                    widget_host::replaceAnswerFolder(output_, answerOf(writer, round),
+                                                     [](std::string_view) { return true; });
+                } catch (const std::exception& error) {
+                    ADD_FAILURE() << error.what();
+                    ++failures;
+                }
+            }
+        });
+    int mixed = 0, seen = 0;
+    std::thread reader([&] {
+        while (!done) {
+            const int fd = open(output_.c_str(), O_RDONLY | O_DIRECTORY);
+            if (fd < 0) continue;
+            std::set<std::string> tags;
+            std::size_t count = 0;
+            for (const char* name : {"a.png", "b.svg", "summary.json", "extra.png"}) {
+                const int file = openat(fd, name, O_RDONLY);
+                if (file < 0) continue;
+                char buffer[32];
+                const auto length = read(file, buffer, sizeof buffer);
+                close(file);
+                if (length > 0) tags.insert(std::string(buffer, static_cast<std::size_t>(length)));
+                ++count;
+            }
+            // A folder swapped out during the read is being removed: only a folder still at
+            // the path when the read ends was there throughout, since none ever comes back.
+            // The path is looked at first and the folder read after: a removed folder's
+            // number may already be a new folder's, but a folder that still has its link
+            // kept its number throughout.
+            struct stat read {
+            }, current{};
+            const bool atPath = stat(output_.c_str(), &current) == 0;
+            fstat(fd, &read);
+            close(fd);
+            if (!atPath || current.st_ino != read.st_ino || read.st_nlink == 0) continue;
+            ++seen;
+            if (tags.size() > 1 || count < 3) ++mixed;
+        }
+    });
+    for (auto& thread : writers) thread.join();
+    done = true;
+    reader.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(mixed, 0) << "of " << seen;
+    const auto left = files();
+    EXPECT_TRUE(left.size() == 3u || left.size() == 4u);
+    for (const auto& item : fs::directory_iterator(output_.parent_path()))
+        EXPECT_EQ(item.path().filename().string().find(".partial"), std::string::npos)
+            << item.path();
 }
 
 TEST_F(WidgetHostTest, LoadStoresEveryRecordOrNone) {
@@ -271,15 +425,83 @@ TEST_F(WidgetHostTest, LoadStoresEveryRecordOrNone) {
     EXPECT_EQ(suite->data("second"), Data::fromString(R"({"b": true})"));
     EXPECT_FALSE(suite->object("notes"));
 
-    { std::ofstream(records / "first.json") << R"([1, 2, 3])"; }
-    { std::ofstream(records / "third.json") << R"({"c": )"; }
-    EXPECT_EQ(run(widget(), {"load", records.string()}), 1);
-    EXPECT_NE(err_.str().find("third.json is not JSON"), std::string::npos);
-    EXPECT_EQ(suite->data("first"), Data::fromString(R"([1, {"a": 2}])"));
-    EXPECT_FALSE(suite->object("third"));
+    struct Case {
+        const char* file;
+        const char* bytes;
+        const char* message;
+    };
+    for (const auto& c : {
+             Case{"third.json", R"({"c": )", "third.json is not JSON"},
+             Case{"third.json", R"({"c": 1e400})",
+                  "third.json holds the number 1e400, which is out of range"},
+             Case{"unknown.json", R"({})", "unknown.json: 'unknown' is not a record"},
+             Case{"third.json", R"({"c": "wrong"})", "third.json: third must hold a number"},
+         }) {
+        SCOPED_TRACE(c.bytes);
+        { std::ofstream(records / "first.json") << R"([1, 2, 3])"; }
+        { std::ofstream(records / c.file) << c.bytes; }
+        EXPECT_EQ(run(widget(), {"load", records.string()}), 1);
+        EXPECT_NE(err_.str().find(c.message), std::string::npos) << err_.str();
+        EXPECT_NE(err_.str().find("nothing was stored"), std::string::npos) << err_.str();
+        EXPECT_EQ(suite->data("first"), Data::fromString(R"([1, {"a": 2}])"));
+        EXPECT_FALSE(suite->object("third"));
+        fs::remove(records / c.file);
+    }
 
     EXPECT_EQ(run(widget(), {"load"}), 2);
     EXPECT_EQ(run(widget(), {"load", (home_->path() / "missing").string()}), 1);
+    EXPECT_NE(err_.str().find("No such file or directory"), std::string::npos) << err_.str();
+}
+
+TEST_F(WidgetHostTest, LoadThatFailsToWriteChangesNothing) {
+    const fs::path records = home_->path() / "records";
+    fs::create_directories(records);
+    { std::ofstream(records / "first.json") << R"([1])"; }
+    { std::ofstream(records / "second.json") << R"([2])"; }
+    ASSERT_EQ(run(widget(), {"load", records.string()}), 0) << err_.str();
+    auto suite = UserDefaults::suite("group.sample");
+    // The second row's write fails, as on a full disk, after the first has been written.
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(suite->path().c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(
+            sqlite3_exec(db,
+                         "CREATE TRIGGER refuse BEFORE UPDATE ON defaults WHEN NEW.key = 'second' "
+                         "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        sqlite3_close(db);
+    }
+    { std::ofstream(records / "first.json") << R"([10])"; }
+    { std::ofstream(records / "second.json") << R"([20])"; }
+    EXPECT_EQ(run(widget(), {"load", records.string()}), 1);
+    EXPECT_NE(err_.str().find("nothing was stored"), std::string::npos) << err_.str();
+    EXPECT_EQ(suite->data("first"), Data::fromString("[1]"));
+    EXPECT_EQ(suite->data("second"), Data::fromString("[2]"));
+}
+
+TEST_F(WidgetHostTest, NowMustBeARealInstant) {
+    struct Case {
+        const char* text;
+        const char* reason;
+    };
+    for (const auto& c : {Case{"2024-02-31T10:00:00Z", "2024-02 has no day 31"},
+                          Case{"2024-05-06T-1:-5:00Z", "the hour must be 2 digits"},
+                          Case{" 2024-05-06T10:00:00Z", "the year must be 4 digits"},
+                          Case{"2024-05-06T10:00:1e1Z", "the second must be 2 digits"}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(run(widget(), {"--output", output_.string(), "--now", c.text}), 2);
+        EXPECT_NE(err_.str().find(std::string("--now '") + c.text + "' is not an ISO 8601 date"),
+                  std::string::npos)
+            << err_.str();
+        EXPECT_NE(err_.str().find(c.reason), std::string::npos) << err_.str();
+        EXPECT_FALSE(fs::exists(output_));
+    }
+    ASSERT_EQ(run(widget(1), {"--output", output_.string(), "--now", "0000-01-01T00:00:00.25Z",
+                              "--family", "small", "--scheme", "light"}),
+              0)
+        << err_.str();
+    EXPECT_EQ(summary()["now"], "0000-01-01T00:00:00.250Z");
 }
 
 TEST_F(WidgetHostTest, FamilySizesComeFromOnePhone) {

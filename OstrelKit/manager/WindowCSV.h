@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ostrel {
+
+// The eating-window CSV text's fixed parts, and the reading of its image field.
+struct WindowCSV {
+    // An absent note or note image.
+    static constexpr const char* kAbsentMarker = "n/a";
+    static constexpr const char* kNoteImageSuffix = ".jpg";
+    // The longest file name the file systems here hold.
+    static constexpr std::size_t kMaximumFileNameBytes = 255;
+
+    // The note image name an image field gives, ".jpg" appended unless it ends so; none
+    // for "n/a", and none unless both the field and the name are a bare file name (not
+    // empty, not "." or "..", no "/", "\\" or NUL, at most 255 bytes), since the name is
+    // used as a file's name in the note image folders.
+    static std::optional<std::string> noteImageName(std::string_view field);
+};
+
+}  // namespace ostrel
