@@ -1,5 +1,6 @@
 #include "OstrelApp/Arguments.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -67,6 +68,35 @@ TimeOfDay parseTimeOfDay(const std::string& text, const std::string& what) {
         throw UsageError(what + " '" + text + "' is not a time of day such as 09:30");
     }
     return time;
+}
+
+namespace {
+
+std::string lowercase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+DayOfWeek parseDay(const std::string& name) {
+    for (const DayOfWeek day : DayOfWeek::allCases())
+        if (lowercase(day.englishName()) == lowercase(name)) return day;
+    throw UsageError("'" + name + "' is not a day of the week such as monday");
+}
+
+}  // namespace
+
+WeekdaySpec parseWeekdaySpec(const std::string& text) {
+    const auto equals = text.find('=');
+    if (equals == std::string::npos)
+        throw UsageError("'" + text + "' is not a day and time such as monday=09:00,8");
+    const DayOfWeek day = parseDay(text.substr(0, equals));
+    std::string time = text.substr(equals + 1);
+    std::optional<WindowType> type;
+    if (const auto comma = time.find(','); comma != std::string::npos) {
+        type = parseWindowType(time.substr(comma + 1));
+        time = time.substr(0, comma);
+    }
+    return {day, parseTimeOfDay(time, "the time of " + text), type};
 }
 
 }  // namespace ostrel::app

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "OstrelKit/foundation/DayOfWeek.h"
 #include "OstrelKit/schedules/WindowType.h"
 #include "platform/core/Date.h"
 
@@ -24,5 +26,14 @@ struct TimeOfDay {
 };
 // "HH:MM" on a 24-hour clock.
 TimeOfDay parseTimeOfDay(const std::string& text, const std::string& what);
+
+// One day of a weekly schedule: "monday=09:00", "monday=09:00,8" or "Monday=09:00,flexible".
+struct WeekdaySpec {
+    DayOfWeek day;
+    TimeOfDay time;
+    // None: the window type setting.
+    std::optional<WindowType> type;
+};
+WeekdaySpec parseWeekdaySpec(const std::string& text);
 
 }  // namespace ostrel::app

@@ -1,5 +1,4 @@
 // `ostrel schedule ...`: installs a schedule in the shared manager, or removes it.
-#include <cctype>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,34 +42,6 @@ std::shared_ptr<Window> templateWindow(platform::Date now, const TimeOfDay& time
         platform::Calendar::SearchDirection::forward);
     if (!start) throw UsageError(what + " gives no time today");
     return std::make_shared<Window>(*start, type);
-}
-
-std::string lowercase(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-DayOfWeek parseDay(const std::string& name) {
-    for (const DayOfWeek day : DayOfWeek::allCases())
-        if (lowercase(day.englishName()) == lowercase(name)) return day;
-    throw UsageError("'" + name + "' is not a day of the week such as monday");
-}
-
-// "monday=09:00", "monday=09:00,8" or "monday=09:00,flexible".
-std::pair<DayOfWeek, std::shared_ptr<Window>> parseWeekday(platform::Date now,
-                                                           const std::string& text) {
-    const auto equals = text.find('=');
-    if (equals == std::string::npos)
-        throw UsageError("'" + text + "' is not a day and time such as monday=09:00,8");
-    const DayOfWeek day = parseDay(text.substr(0, equals));
-    std::string rest = text.substr(equals + 1);
-    std::string type;
-    if (const auto comma = rest.find(','); comma != std::string::npos) {
-        type = rest.substr(comma + 1);
-        rest = rest.substr(0, comma);
-    }
-    const TimeOfDay time = parseTimeOfDay(rest, "the time of " + text);
-    return {day, templateWindow(now, time, typeOrSetting(type), text)};
 }
 
 void install(CommandContext& context, const std::shared_ptr<WindowSchedule>& schedule) {
@@ -131,8 +102,10 @@ void addScheduleCommand(CLI::App& program, Commands& commands) {
         const platform::Date now = context.now();
         WeekdayTemplates templates;
         for (const std::string& text : arguments->days) {
-            auto [day, window] = parseWeekday(now, text);
-            if (!templates.emplace(day, window).second)
+            const WeekdaySpec spec = parseWeekdaySpec(text);
+            auto window = templateWindow(now, spec.time,
+                                         spec.type ? *spec.type : Setting::windowType(), text);
+            if (!templates.emplace(spec.day, window).second)
                 throw UsageError("the day of '" + text + "' is given twice");
         }
         context.lockDataFolder();
