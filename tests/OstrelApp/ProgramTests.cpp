@@ -60,7 +60,9 @@ class ProgramTest : public ::testing::Test {
     // What a bad command must leave as it was.
     nlohmann::ordered_json data() {
         return {{"settings", okJSON({"settings", "list"})},
-                {"weights", okJSON({"weight", "list", "--unit", "kilograms"})}};
+                {"weights", okJSON({"weight", "list", "--unit", "kilograms"})},
+                {"history", okJSON({"history"})},
+                {"status", okJSON({"status"})}};
     }
 };
 
@@ -93,6 +95,8 @@ TEST_F(ProgramTest, HelpForTheProgramAndForEachCommand) {
 TEST_F(ProgramTest, BadInputGivesOneLineAndItsExitCodeAndLeavesTheDataAlone) {
     ok({"settings", "set", "basicWindowLength", "8"});
     ok({"weight", "add", "80", "--unit", "kilograms", "--date", "2024-05-06T07:00:00Z"});
+    ok({"history", "add", "2024-05-04T13:00:00Z", "2024-05-04T21:00:00Z"});
+    ok({"schedule", "daily", "09:00", "8"});
     const auto before = data();
 
     struct Case {
@@ -153,6 +157,24 @@ TEST_F(ProgramTest, BadInputGivesOneLineAndItsExitCodeAndLeavesTheDataAlone) {
          "ostrel: the link ostrel://evil.example.com/closeWindow names no action"},
         {{"link", "ostrel://CloseWindow"}, 1, "names no action"},
         {{"link"}, 2, "ostrel: URL is required"},
+        {{"open", "0"}, 2, "ostrel: the window length '0' is not more than 0 and at most 20 hours"},
+        {{"open", "sixteen"}, 2, "ostrel: the window length 'sixteen' is not a number"},
+        {{"close", "now"}, 2, "ostrel: The following argument was not expected: now"},
+        {{"history", "add", "2024-05-05T20:00:00Z", "2024-05-05T13:00:00Z"},
+         2,
+         "ostrel: the end must come after the start"},
+        {{"history", "add", "2024-05-05T13:00:00Z", "tonight"},
+         2,
+         "ostrel: the end 'tonight' is not an ISO 8601 date"},
+        {{"history", "add", "2024-05-04T15:00:00Z", "2024-05-04T16:00:00Z"},
+         1,
+         "ostrel: the window conflicts with May 4, 2024"},
+        {{"history", "--from", "last week"},
+         2,
+         "ostrel: --from 'last week' is not an ISO 8601 date"},
+        {{"history", "delete", "2024-05-03T13:00:00Z"},
+         1,
+         "ostrel: no window of the history starts at 2024-05-03T13:00:00Z"},
         {{"status", "--colour"}, 2, "ostrel: The following argument was not expected: --colour"},
     };
     for (const Case& test : cases) {
