@@ -88,7 +88,8 @@ void runDelete(CommandContext& context, const WeightArguments& arguments) {
     std::shared_ptr<LoggedWeight> found;
     // Dates are given to the second.
     for (const auto& weight : weights)
-        if (std::floor(weight->date().timeIntervalSince1970()) == date.timeIntervalSince1970())
+        if (std::floor(weight->date().timeIntervalSince1970()) ==
+            std::floor(date.timeIntervalSince1970()))
             found = weight;
     if (!found) throw CommandFailure("no weight is logged at " + arguments.date);
     expectSuccess(

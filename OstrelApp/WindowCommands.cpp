@@ -1,5 +1,6 @@
 // `ostrel open|close|discard` and `ostrel history ...`: the user's actions on the current
 // window and the history operations of the shared manager.
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,8 +31,8 @@ std::shared_ptr<Window> historyWindowStartingAt(const WindowManager& manager,
                                                 const std::string& text) {
     const platform::Date start = parseDate(text, "the start");
     for (const auto& window : manager.previousWindows())
-        if (static_cast<long long>(window->startDate().timeIntervalSince1970()) ==
-            static_cast<long long>(start.timeIntervalSince1970()))
+        if (std::floor(window->startDate().timeIntervalSince1970()) ==
+            std::floor(start.timeIntervalSince1970()))
             return window;
     throw CommandFailure("no window of the history starts at " + text);
 }
