@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "DataFolderNames.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/testing/ScopedEnvironment.h"
 

@@ -8,13 +8,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "BenchSupport.h"
 #include "platform/coding/JSONDecoder.h"
 #include "platform/coding/JSONEncoder.h"
 #include "platform/core/Date.h"
@@ -133,33 +132,15 @@ void BM_BareParse(benchmark::State& state) {
 }
 BENCHMARK(BM_BareParse)->Unit(benchmark::kMicrosecond);
 
-// Keeps each run's time per iteration, for the ratios printed at the end.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                times[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    bench_support::RecordingReporter reporter;
+    if (!bench_support::runBenchmarks(argc, argv, reporter)) return 1;
     const auto ratio = [&](const char* coders, const char* bare) {
-        const auto a = reporter.times.find(coders);
-        const auto b = reporter.times.find(bare);
-        if (a == reporter.times.end() || b == reporter.times.end() || b->second <= 0) return;
-        std::printf("%-16s / %-14s = %.2f\n", coders, bare, a->second / b->second);
+        const auto times = bench_support::figureAndFloor(reporter.realSeconds, coders, bare);
+        if (!times || times->floor <= 0) return;
+        std::printf("%-16s / %-14s = %.2f\n", coders, bare, times->ratio());
     };
     ratio("BM_CodersEncode", "BM_BareEncode");
     ratio("BM_CodersEncode", "BM_BareDump");

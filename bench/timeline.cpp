@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "DataFolderNames.h"
 #include "OstrelKit/foundation/SharedDefaults.h"
 #include "OstrelKit/settings/Settings.h"
 #include "OstrelWidgetExtension/Provider.h"

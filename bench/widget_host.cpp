@@ -22,7 +22,6 @@
 #include <thread>
 #include <vector>
 
-#include "DataFolderNames.h"
 #include "OstrelKit/foundation/BuildConstants.h"
 #include "OstrelWidgetExtension/OstrelWidget.h"
 #include "platform/core/Iso8601.h"

@@ -9,22 +9,18 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
-#include <string>
 #include <vector>
 
-#include "DataFolderNames.h"
+#include "BenchSupport.h"
 #include "OstrelKit/foundation/DateHelpers.h"
 #include "OstrelKit/manager/WindowManager.h"
 #include "OstrelKit/schedules/RepeatingWindowSchedule.h"
-#include "OstrelKit/settings/Settings.h"
-#include "platform/i18n/Calendar.h"
 #include "platform/testing/FakeClock.h"
-#include "platform/testing/ScopedEnvironment.h"
 
 namespace {
 
+using bench_support::wallTime;
 using ostrel::Window;
 using ostrel::WindowType;
 using platform::Date;
@@ -32,26 +28,7 @@ using platform::Date;
 constexpr int kDays = 365;
 constexpr double kTargetRatio = 3.0;
 
-Date wallTime(int year, int month, int day, int hour) {
-    platform::DateComponents parts;
-    parts.year = year;
-    parts.month = month;
-    parts.day = day;
-    parts.hour = hour;
-    return *platform::Calendar::current().date(parts);
-}
-
-// New York, a data folder of its own, automatic plan control (manual switches
-// revalidation off).
-struct Environment {
-    Environment() {
-        ostrel::Setting::resetForTesting();
-        ostrel::Setting::planControlMode().update(ostrel::PlanControlMode::auto_);
-    }
-    ~Environment() { ostrel::Setting::resetForTesting(); }
-    platform::testing::ScopedDataHome home;
-    platform::testing::ScopedEnvironment env{"America/New_York", "en_US"};
-};
+using Environment = bench_support::AutoPlanEnvironment;
 
 std::shared_ptr<ostrel::RepeatingWindowSchedule> dailySchedule(Date first) {
     return std::make_shared<ostrel::RepeatingWindowSchedule>(
@@ -95,39 +72,21 @@ void BM_BareNextEatingWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_BareNextEatingWindow)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's time per item, for the figures printed at the end.
-class RecordingReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                perIteration[run.benchmark_name()] =
-                    run.real_accumulated_time / static_cast<double>(run.iterations);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> perIteration;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const auto figure = reporter.perIteration.find("BM_CatchUpPerArchivedWindow");
-    const auto floor = reporter.perIteration.find("BM_BareNextEatingWindow");
-    if (figure == reporter.perIteration.end() || floor == reporter.perIteration.end()) return 0;
-    const double figureMicros = figure->second / kDays * 1e6;
-    const double floorMicros = floor->second / kDays * 1e6;
+    bench_support::RecordingReporter reporter;
+    if (!bench_support::runBenchmarks(argc, argv, reporter)) return 1;
+    const auto times = bench_support::figureAndFloor(
+        reporter.realSeconds, "BM_CatchUpPerArchivedWindow", "BM_BareNextEatingWindow");
+    if (!times) return 0;
+    const double figureMicros = times->figure / kDays * 1e6;
+    const double floorMicros = times->floor / kDays * 1e6;
     const double ratio = figureMicros / floorMicros;
     std::printf(
         "catch-up per archived window: %.2f us; floor (bare nextEatingWindow): %.2f us; "
         "ratio %.2f (target <= %.0f)%s\n",
         figureMicros, floorMicros, ratio, kTargetRatio,
-        ratio <= kTargetRatio ? "" : "  ABOVE TARGET");
+        bench_support::targetMark(ratio, kTargetRatio));
     return 0;
 }

@@ -14,12 +14,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "OstrelKit/foundation/SharedDefaults.h"
 #include "OstrelKit/manager/WindowManager.h"
 #include "OstrelKit/notifications/ScheduleRegistrations.h"
@@ -125,36 +125,20 @@ void BM_BareWindowPlans(benchmark::State& state) {
 }
 BENCHMARK(BM_BareWindowPlans)->Unit(benchmark::kMicrosecond);
 
-class RecordingReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                cpuMicros[run.benchmark_name()] =
-                    run.cpu_accumulated_time / static_cast<double>(run.iterations) * 1e6;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> cpuMicros;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    bench_support::RecordingReporter reporter;
+    if (!bench_support::runBenchmarks(argc, argv, reporter)) return 1;
     auto print = [&](const char* figureName, const char* floorName, const std::string& what,
                      const char* floorWhat) {
-        const auto figure = reporter.cpuMicros.find(figureName);
-        const auto floor = reporter.cpuMicros.find(floorName);
-        if (figure == reporter.cpuMicros.end() || floor == reporter.cpuMicros.end()) return;
-        const double ratio = figure->second / floor->second;
+        const auto times =
+            bench_support::figureAndFloor(reporter.cpuSeconds, figureName, floorName);
+        if (!times) return;
+        const double ratio = times->ratio();
         std::printf("%s: %.1f us CPU; floor (%s): %.1f us; ratio %.2f (target <= %.0f)%s\n",
-                    what.c_str(), figure->second, floorWhat, floor->second, ratio, kTargetRatio,
-                    ratio <= kTargetRatio ? "" : "  ABOVE TARGET");
+                    what.c_str(), times->figure * 1e6, floorWhat, times->floor * 1e6, ratio,
+                    kTargetRatio, bench_support::targetMark(ratio, kTargetRatio));
     };
     print("BM_LoadAndSaveSharedManager", "BM_BareParseAndDump",
           "load and save of " + std::to_string(kWindows) + " history windows",

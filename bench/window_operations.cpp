@@ -11,20 +11,16 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
-#include <string>
-#include <vector>
 
+#include "BenchSupport.h"
 #include "OstrelKit/foundation/DateHelpers.h"
 #include "OstrelKit/manager/WindowManager.h"
-#include "OstrelKit/settings/Settings.h"
-#include "platform/i18n/Calendar.h"
 #include "platform/testing/FakeClock.h"
-#include "platform/testing/ScopedEnvironment.h"
 
 namespace {
 
+using bench_support::wallTime;
 using ostrel::Window;
 using ostrel::WindowType;
 using platform::Date;
@@ -32,24 +28,7 @@ using platform::Date;
 constexpr int kHistory = 1100;
 constexpr double kTargetRatio = 2.5;
 
-Date wallTime(int year, int month, int day, int hour) {
-    platform::DateComponents parts;
-    parts.year = year;
-    parts.month = month;
-    parts.day = day;
-    parts.hour = hour;
-    return *platform::Calendar::current().date(parts);
-}
-
-struct Environment {
-    Environment() {
-        ostrel::Setting::resetForTesting();
-        ostrel::Setting::planControlMode().update(ostrel::PlanControlMode::auto_);
-    }
-    ~Environment() { ostrel::Setting::resetForTesting(); }
-    platform::testing::ScopedDataHome home;
-    platform::testing::ScopedEnvironment env{"America/New_York", "en_US"};
-};
+using Environment = bench_support::AutoPlanEnvironment;
 
 // Closes at 08:00 and reopens a minute before: the window is back as it was, so every
 // iteration does the same work.
@@ -90,39 +69,21 @@ BENCHMARK(BM_CloseAndReopenWithHistory)->Unit(benchmark::kMicrosecond);
 void BM_CloseAndReopenWithoutHistory(benchmark::State& state) { closeAndReopen(state, 0); }
 BENCHMARK(BM_CloseAndReopenWithoutHistory)->Unit(benchmark::kMicrosecond);
 
-// Keeps each run's time per iteration, for the figures printed at the end.
-class RecordingReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                perIteration[run.benchmark_name()] =
-                    run.real_accumulated_time / static_cast<double>(run.iterations);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> perIteration;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const auto figure = reporter.perIteration.find("BM_CloseAndReopenWithHistory");
-    const auto floor = reporter.perIteration.find("BM_CloseAndReopenWithoutHistory");
-    if (figure == reporter.perIteration.end() || floor == reporter.perIteration.end()) return 0;
-    const double figureMicros = figure->second * 1e6;
-    const double floorMicros = floor->second * 1e6;
+    bench_support::RecordingReporter reporter;
+    if (!bench_support::runBenchmarks(argc, argv, reporter)) return 1;
+    const auto times = bench_support::figureAndFloor(
+        reporter.realSeconds, "BM_CloseAndReopenWithHistory", "BM_CloseAndReopenWithoutHistory");
+    if (!times) return 0;
+    const double figureMicros = times->figure * 1e6;
+    const double floorMicros = times->floor * 1e6;
     const double ratio = figureMicros / floorMicros;
     std::printf(
         "close and reopen with %d history windows: %.2f us; floor (empty history): %.2f us; "
         "ratio %.2f (target <= %.1f)%s\n",
         kHistory, figureMicros, floorMicros, ratio, kTargetRatio,
-        ratio <= kTargetRatio ? "" : "  ABOVE TARGET");
+        bench_support::targetMark(ratio, kTargetRatio));
     return 0;
 }

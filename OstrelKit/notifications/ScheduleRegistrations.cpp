@@ -9,8 +9,8 @@
 #include "OstrelKit/manager/WindowManagerStatus.h"
 #include "OstrelKit/notifications/NotificationContentPresenter.h"
 #include "OstrelKit/notifications/NotificationManager.h"
-#include "OstrelKit/notifications/WindowManagerNotificationPlanner.h"
 #include "OstrelKit/notifications/Reminders.h"
+#include "OstrelKit/notifications/WindowManagerNotificationPlanner.h"
 #include "OstrelKit/notifications/WindowNotificationPlan.h"
 #include "OstrelKit/settings/Settings.h"
 
@@ -129,10 +129,14 @@ void ScheduleRegistrations::registerNotifications(const FastingGoalSchedule& sch
 
 void ScheduleRegistrations::scheduleLocalNotifications(WindowManager& manager, Date referenceDate) {
     cancelAll();
+    // Copies, not references: planning asks the status, whose revalidation may replace the
+    // manager's schedule or current window while they are still being planned.
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
     if (const auto schedule = manager.schedule()) {
         registerNotifications(*schedule, referenceDate);
         return;
     }
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
     if (const auto current = manager.currentWindow()) {
         planWindow(*current, nullptr, std::nullopt, false);
         return;

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "OstrelKit/foundation/DateRange.h"
 #include "OstrelKit/weight/WeightManagerDataStore.h"
 
 namespace ostrel {
@@ -21,6 +25,22 @@ class WeightManager {
 
     using WeightsCompletion = WeightManagerDataStore::WeightsCompletion;
     using SuccessCompletion = WeightManagerDataStore::SuccessCompletion;
+
+    // One calendar day of the weight chart. Built only by generateGraphData.
+    struct WeightChartDataPoint {
+        // Calendar days back from the reference day (0 is that day).
+        std::int64_t daysAgo = 0;
+        // Mean of the day's weights in the unit asked for; none without weights.
+        std::optional<double> weight;
+        // Seven-day moving average of the daily means; on the oldest point of a bounded
+        // range possibly a value read off the line to the nearest older weight.
+        std::optional<double> weightMovingAverage;
+        // Hours of the day's eating window; 0.0 inside a recorded fast; none when unknown.
+        std::optional<double> windowDuration;
+    };
+    using GraphDataCompletion = std::function<void(std::vector<WeightChartDataPoint>)>;
+    using TableDataCompletion =
+        std::function<void(std::vector<std::shared_ptr<LoggedWeightWithMovingAverage>>)>;
 
     // healthKit takes the health store where the device has health data, else the defaults
     // store; userDefaults the defaults store; stubbed an empty defaults store that stores nothing.
@@ -77,6 +97,34 @@ class WeightManager {
     void importData(std::string text, WeightsCompletion completion);
     // The store's own weights are removed; the has-logged flag stays.
     void deleteAllData() { dataStore_->deleteAllDataIfApplicable(); }
+
+    // ---- Chart and table (WeightManagerGraphData.cpp, WeightManagerTableData.cpp)
+
+    // One point per calendar day of the range up to the reference day, oldest first, from
+    // every stored weight and the shared window manager's windows. Call on the window
+    // manager's thread: its windows are copied here, before the load. Days after the
+    // reference day are left out; a custom range wholly after it gives no points. The
+    // completion runs once, later, on the main queue.
+    void generateGraphData(const DateRange& dateRange, WeightUnit units,
+                           platform::Date referenceDate, GraphDataCompletion completion);
+    // Every stored weight, newest first; the newest weight of each day up to the reference
+    // day carries the seven-day moving average of the daily means. The completion runs
+    // once, later, on the main queue.
+    void generateTableData(WeightUnit unit, platform::Date referenceDate,
+                           TableDataCompletion completion);
+
+    // The points with weightMovingAverage set to the average over `days` calendar days of
+    // each point's average, else its weight (none for points without weight). Points oldest
+    // first; a point's day is daysAgo(point.daysAgo, referenceDate).
+    static std::vector<WeightChartDataPoint> chartPointsWithMovingAverage(
+        const std::vector<WeightChartDataPoint>& points, int days, platform::Date referenceDate);
+    // (date, average over `days` calendar days) for each record, records oldest first.
+    static std::vector<std::pair<platform::Date, std::optional<double>>>
+    dailyWeightsWithMovingAverage(const std::vector<std::shared_ptr<LoggedWeight>>& weights,
+                                  int days);
+    // Calendar days from the day of the first date to that of the last, both counted; 0 for
+    // no dates. Dates oldest first.
+    static std::int64_t movingAverageWindowSpan(const std::vector<platform::Date>& window);
 
   private:
     static void addWeights(const std::shared_ptr<WeightManagerDataStore>& store,

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/core/DataFolder.h"
+#include "platform/core/Sqlite.h"
 #include "platform/core/SystemLog.h"
 #include "platform/defaults/ValueConversion.h"
 
@@ -18,12 +19,14 @@ namespace platform {
 
 namespace {
 
+using sqlite::execute;
+using sqlite::Statement;
+
 constexpr const char* kPreferencesFolderName = "Preferences";
 constexpr std::string_view kSuiteFileExtension = ".sqlite";
 // SQLite puts its write-ahead log beside the database under this longer suffix.
 constexpr std::string_view kLongestCompanionSuffix = ".sqlite-wal";
 constexpr std::size_t kMaximumFileNameLength = 255;
-constexpr int kBusyTimeoutMilliseconds = 5000;
 
 constexpr const char* kCreateTableSql =
     "CREATE TABLE IF NOT EXISTS defaults (key TEXT PRIMARY KEY NOT NULL, value BLOB NOT NULL)";
@@ -85,6 +88,20 @@ Data encodeValue(const PropertyListValue& value) {
     return PropertyListSerialization::data(value, PropertyListFormat::binary);
 }
 
+// The bytes to store for a value, none to remove the key. False, logged, when the value
+// cannot be encoded: nothing is then written.
+bool encodeRow(const std::optional<PropertyListValue>& value, const std::string& key,
+               std::optional<Data>& bytes) {
+    if (!value) return true;
+    try {
+        bytes = encodeValue(*value);
+    } catch (const std::exception& error) {
+        logLine("cannot encode the value for " + key + ": " + error.what());
+        return false;
+    }
+    return true;
+}
+
 // Bytes any process may have written: anything that does not parse reads as absent.
 std::optional<PropertyListValue> decodeValue(const Data& bytes) {
     try {
@@ -93,52 +110,6 @@ std::optional<PropertyListValue> decodeValue(const Data& bytes) {
         return std::nullopt;
     }
 }
-
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) {
-        rc_ = sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr);
-    }
-    ~Statement() { sqlite3_finalize(statement_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    bool ok() const { return rc_ == SQLITE_OK || rc_ == SQLITE_ROW || rc_ == SQLITE_DONE; }
-    int resultCode() const { return rc_; }
-    std::string errorText() const { return sqlite3_errstr(rc_); }
-
-    void bindText(int index, const std::string& text) {
-        if (ok()) rc_ = sqlite3_bind_text(statement_, index, text.data(),
-                                          static_cast<int>(text.size()), SQLITE_TRANSIENT);
-    }
-    void bindBlob(int index, const Data& bytes) {
-        // A zero-length blob must still be a blob, never NULL.
-        if (ok()) rc_ = sqlite3_bind_blob(statement_, index, bytes.empty() ? static_cast<const void*>("") : bytes.data(),
-                                          static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
-    }
-    // True while a row is available.
-    bool step() {
-        if (!ok()) return false;
-        rc_ = sqlite3_step(statement_);
-        return rc_ == SQLITE_ROW;
-    }
-    std::string columnText(int index) const {
-        auto text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, index));
-        return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement_, index)))
-                    : std::string();
-    }
-    Data columnBlob(int index) const {
-        const void* bytes = sqlite3_column_blob(statement_, index);
-        int count = sqlite3_column_bytes(statement_, index);
-        return bytes ? Data(bytes, static_cast<std::size_t>(count)) : Data();
-    }
-
-private:
-    sqlite3_stmt* statement_ = nullptr;
-    int rc_ = SQLITE_OK;
-};
-
-int execute(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
 // Runs a statement without results, prepared on first use and kept: preparing costs more
 // than running BEGIN or COMMIT.
@@ -157,11 +128,6 @@ int executeKept(sqlite3* db, sqlite3_stmt*& statement, const char* sql) {
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-bool unreadableAsDatabase(int rc) {
-    int primary = rc & 0xFF;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
-}
-
 struct SetupProblem {
     std::string reason;
     bool transient;  // another process holds a lock: try again
@@ -175,13 +141,10 @@ bool deniesWriting(int rc) {
 }
 
 SetupProblem problemOf(int rc, const std::string& reason) {
-    int primary = rc & 0xFF;
-    return {reason, primary == SQLITE_BUSY || primary == SQLITE_LOCKED, deniesWriting(rc)};
+    return {reason, sqlite::transient(rc), deniesWriting(rc)};
 }
 
-SetupProblem problemOf(int rc) {
-    return problemOf(rc, unreadableAsDatabase(rc) ? "not a database file" : sqlite3_errstr(rc));
-}
+SetupProblem problemOf(int rc) { return problemOf(rc, sqlite::describe(rc)); }
 
 std::mutex checkedMutex;
 std::set<std::string> checkedPaths;
@@ -198,7 +161,7 @@ std::optional<SetupProblem> inspect(sqlite3* db, const std::filesystem::path& pa
     // Statements are scoped: an unfinished one would hold its read transaction open.
     if (firstOpen) {
         Statement check(db, kQuickCheckSql);
-        bool sound = check.step() && check.columnText(0) == "ok" && !check.step() && check.ok();
+        bool sound = check.step() && check.text(0) == "ok" && !check.step() && check.ok();
         if (!sound) {
             return check.ok() ? problemOf(SQLITE_CORRUPT) : problemOf(check.resultCode());
         }
@@ -206,7 +169,7 @@ std::optional<SetupProblem> inspect(sqlite3* db, const std::filesystem::path& pa
     {
         Statement count(db, kCountSchemaSql);
         if (!count.step()) return problemOf(count.resultCode());
-        empty = count.columnText(0) == "0";
+        empty = count.text(0) == "0";
     }
     if (!empty) {
         // A database with other tables, or a table of that name with other columns, is
@@ -318,12 +281,11 @@ void UserDefaults::open() {
         if (!openReadOnly()) logUnusableOnce(path_, "the file is not writable and cannot be read");
         return;
     }
-    sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, kBusyTimeoutMilliseconds);
+    sqlite::configure(db_);
     // Switching a new file to WAL takes a lock that the busy handler does not always wait
     // for, so a process racing another one to create the suite retries for a while.
     auto deadline = std::chrono::steady_clock::now() +
-                    std::chrono::milliseconds(kBusyTimeoutMilliseconds);
+                    std::chrono::milliseconds(sqlite::kBusyTimeoutMilliseconds);
     std::optional<SetupProblem> problem;
     while ((problem = setUp(db_, path_)) && problem->transient &&
            std::chrono::steady_clock::now() < deadline) {
@@ -348,8 +310,7 @@ bool UserDefaults::openReadOnly() {
         int rc = sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
                                  nullptr);
         if (rc == SQLITE_OK) {
-            sqlite3_extended_result_codes(db_, 1);
-            sqlite3_busy_timeout(db_, kBusyTimeoutMilliseconds);
+            sqlite::configure(db_);
             bool empty = true;
             if (!inspect(db_, path_, empty) && !empty) {
                 markChecked(path_);
@@ -445,8 +406,8 @@ bool UserDefaults::write(const std::optional<Data>& bytes, const std::string& ke
                 ": the suite is open for reading only (its folder or file is not writable)");
         return false;
     }
-    int rc = execute(db_, "BEGIN IMMEDIATE");
-    if (rc != SQLITE_OK) {
+    sqlite::Transaction transaction(db_);
+    if (int rc = transaction.beginResult(); rc != SQLITE_OK) {
         logLine("cannot write " + path_.string() + ": " + sqlite3_errstr(rc));
         return false;
     }
@@ -455,36 +416,28 @@ bool UserDefaults::write(const std::optional<Data>& bytes, const std::string& ke
         std::optional<Data> current;
         {
             Statement select(db_, kSelectSql);
-            select.bindText(1, key);
+            select.bind(1, key);
             if (select.step()) {
-                current = select.columnBlob(0);
+                current = select.blob(0);
             } else if (!select.ok()) {
-                logLine("cannot read " + path_.string() + ": " + select.errorText());
-                execute(db_, "ROLLBACK");
+                logLine("cannot read " + path_.string() + ": " + select.resultText());
                 return false;
             }
         }
         const bool unchanged =
             current ? (expected->has_value() && decodeValue(*current) == **expected) : !expected->has_value();
-        if (!unchanged) {
-            execute(db_, "ROLLBACK");
-            return false;
-        }
+        if (!unchanged) return false;
     }
     Statement statement(db_, bytes ? kUpsertSql : kDeleteSql);
-    statement.bindText(1, key);
+    statement.bind(1, key);
     if (bytes) statement.bindBlob(2, *bytes);
     statement.step();
-    if (statement.resultCode() != SQLITE_DONE) {
-        logLine("cannot write " + path_.string() + ": " + statement.errorText());
-        execute(db_, "ROLLBACK");
+    if (!statement.done()) {
+        logLine("cannot write " + path_.string() + ": " + statement.resultText());
         return false;
     }
-    rc = execute(db_, "COMMIT");
-    if (rc != SQLITE_OK) {
+    if (int rc = transaction.commit(); rc != SQLITE_OK) {
         logLine("cannot write " + path_.string() + ": " + sqlite3_errstr(rc));
-        // A failed COMMIT may leave the transaction open; end it so the old value stays.
-        if (!sqlite3_get_autocommit(db_)) execute(db_, "ROLLBACK");
         return false;
     }
     return true;
@@ -557,18 +510,8 @@ std::optional<bool> UserDefaults::exactBool(const std::string& key) const {
 }
 
 void UserDefaults::set(const std::optional<PropertyListValue>& value, const std::string& key) {
-    if (!value) {
-        write(std::nullopt, key);
-        return;
-    }
-    Data bytes;
-    try {
-        bytes = encodeValue(*value);
-    } catch (const std::exception& error) {
-        logLine("cannot encode the value for " + key + ": " + error.what());
-        return;
-    }
-    write(bytes, key);
+    std::optional<Data> bytes;
+    if (encodeRow(value, key, bytes)) write(bytes, key);
 }
 
 void UserDefaults::removeObject(const std::string& key) { write(std::nullopt, key); }
@@ -576,14 +519,7 @@ void UserDefaults::removeObject(const std::string& key) { write(std::nullopt, ke
 bool UserDefaults::setIfUnchanged(const std::optional<PropertyListValue>& value, const std::string& key,
                                   const std::optional<PropertyListValue>& expected) {
     std::optional<Data> bytes;
-    if (value) {
-        try {
-            bytes = encodeValue(*value);
-        } catch (const std::exception& error) {
-            logLine("cannot encode the value for " + key + ": " + error.what());
-            return false;
-        }
-    }
+    if (!encodeRow(value, key, bytes)) return false;
     return write(bytes, key, &expected);
 }
 
@@ -593,14 +529,7 @@ bool UserDefaults::setValues(
     rows.reserve(values.size());
     for (const auto& [key, value] : values) {
         std::optional<Data> bytes;
-        if (value) {
-            try {
-                bytes = encodeValue(*value);
-            } catch (const std::exception& error) {
-                logLine("cannot encode the value for " + key + ": " + error.what());
-                return false;
-            }
-        }
+        if (!encodeRow(value, key, bytes)) return false;
         rows.emplace_back(key, std::move(bytes));
     }
     return writeAll(rows);
@@ -617,24 +546,23 @@ bool UserDefaults::writeAll(const std::vector<std::pair<std::string, std::option
                 ": the suite is open for reading only (its folder or file is not writable)");
         return false;
     }
-    if (int rc = execute(db_, "BEGIN IMMEDIATE"); rc != SQLITE_OK) {
+    sqlite::Transaction transaction(db_);
+    if (int rc = transaction.beginResult(); rc != SQLITE_OK) {
         logLine("cannot write " + path_.string() + ": " + sqlite3_errstr(rc));
         return false;
     }
     for (const auto& [key, bytes] : rows) {
         Statement statement(db_, bytes ? kUpsertSql : kDeleteSql);
-        statement.bindText(1, key);
+        statement.bind(1, key);
         if (bytes) statement.bindBlob(2, *bytes);
         statement.step();
-        if (statement.resultCode() != SQLITE_DONE) {
-            logLine("cannot write " + key + " to " + path_.string() + ": " + sqlite3_errmsg(db_));
-            execute(db_, "ROLLBACK");
+        if (!statement.done()) {
+            logLine("cannot write " + key + " to " + path_.string() + ": " + statement.errorText());
             return false;
         }
     }
-    if (int rc = execute(db_, "COMMIT"); rc != SQLITE_OK) {
+    if (int rc = transaction.commit(); rc != SQLITE_OK) {
         logLine("cannot write " + path_.string() + ": " + sqlite3_errstr(rc));
-        if (!sqlite3_get_autocommit(db_)) execute(db_, "ROLLBACK");
         return false;
     }
     return true;
@@ -646,12 +574,12 @@ PropertyListDictionary UserDefaults::dictionaryRepresentation() const {
     if (!usable_) return result;
     Statement select(db_, kSelectAllSql);
     while (select.step()) {
-        if (std::optional<PropertyListValue> value = decodeValue(select.columnBlob(1))) {
-            result.emplace(select.columnText(0), std::move(*value));
+        if (std::optional<PropertyListValue> value = decodeValue(select.blob(1))) {
+            result.emplace(select.text(0), std::move(*value));
         }
     }
-    if (select.resultCode() != SQLITE_DONE) {
-        logLine("cannot read " + path_.string() + ": " + select.errorText());
+    if (!select.done()) {
+        logLine("cannot read " + path_.string() + ": " + select.resultText());
     }
     return result;
 }

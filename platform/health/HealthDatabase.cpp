@@ -2,24 +2,24 @@
 
 #include <sqlite3.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <functional>
-#include <system_error>
-#include <thread>
 
+#include "platform/core/Sqlite.h"
 #include "platform/defaults/UserDefaults.h"
 
 namespace platform {
 
 namespace {
 
+using sqlite::inTransaction;
+using sqlite::run;
+using sqlite::Statement;
+
 constexpr const char* kFolderName = "Health";
 constexpr const char* kFileName = "health.sqlite";
 // Any plain suite name: only the folder the defaults layer would put it in is used.
 constexpr const char* kProbeSuiteName = "health";
-constexpr int kBusyTimeoutMilliseconds = 5000;
 
 constexpr const char* kCreateSql[] = {
     ("CREATE TABLE IF NOT EXISTS samples (id INTEGER PRIMARY KEY, uuid TEXT NOT NULL UNIQUE, "
@@ -44,94 +44,6 @@ constexpr const char* kSelectStatusSql =
 constexpr const char* kUpsertStatusSql =
     "INSERT INTO authorization (type, status) VALUES (?1, ?2) "
     "ON CONFLICT (type) DO UPDATE SET status = excluded.status";
-
-// A prepared statement that is always finalised.
-class Statement {
-  public:
-    Statement(sqlite3* db, const std::string& sql) : db_(db) {
-        rc_ = sqlite3_prepare_v2(db, sql.c_str(), -1, &statement_, nullptr);
-    }
-    ~Statement() { sqlite3_finalize(statement_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    bool ok() const { return rc_ == SQLITE_OK || rc_ == SQLITE_ROW || rc_ == SQLITE_DONE; }
-    bool done() const { return rc_ == SQLITE_DONE; }
-    std::string errorText() const { return sqlite3_errmsg(db_); }
-
-    void bind(int index, const std::string& text) {
-        if (ok()) {
-            rc_ = sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()),
-                                    SQLITE_TRANSIENT);
-        }
-    }
-    void bind(int index, double value) {
-        if (ok()) rc_ = sqlite3_bind_double(statement_, index, value);
-    }
-    void bind(int index, std::int64_t value) {
-        if (ok()) rc_ = sqlite3_bind_int64(statement_, index, value);
-    }
-    bool step() {
-        if (!ok()) return false;
-        rc_ = sqlite3_step(statement_);
-        return rc_ == SQLITE_ROW;
-    }
-    int type(int column) const { return sqlite3_column_type(statement_, column); }
-    bool isNumber(int column) const {
-        return type(column) == SQLITE_FLOAT || type(column) == SQLITE_INTEGER;
-    }
-    double real(int column) const { return sqlite3_column_double(statement_, column); }
-    std::int64_t integer(int column) const { return sqlite3_column_int64(statement_, column); }
-    std::string text(int column) const {
-        auto bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
-        return bytes
-                   ? std::string(bytes,
-                                 static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)))
-                   : std::string();
-    }
-
-  private:
-    sqlite3* db_;
-    sqlite3_stmt* statement_ = nullptr;
-    int rc_ = SQLITE_OK;
-};
-
-int execute(sqlite3* db, const char* sql) {
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-}
-
-bool transient(int rc) {
-    const int primary = rc & 0xFF;
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
-}
-
-std::string describe(int rc) {
-    const int primary = rc & 0xFF;
-    if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) return "not a database file";
-    return sqlite3_errstr(rc);
-}
-
-// Runs body inside BEGIN IMMEDIATE ... COMMIT; any failure rolls back, so the old rows stay.
-bool inTransaction(sqlite3* db, const std::filesystem::path& path, std::string* error,
-                   const std::function<bool(std::string*)>& body) {
-    auto failed = [&](const std::string& reason) {
-        if (error) *error = "cannot write " + path.string() + ": " + reason;
-        if (!sqlite3_get_autocommit(db)) execute(db, "ROLLBACK");
-        return false;
-    };
-    if (int rc = execute(db, "BEGIN IMMEDIATE"); rc != SQLITE_OK) return failed(describe(rc));
-    std::string reason;
-    if (!body(&reason)) return failed(reason);
-    if (int rc = execute(db, "COMMIT"); rc != SQLITE_OK) return failed(describe(rc));
-    return true;
-}
-
-bool run(Statement& statement, std::string* reason) {
-    statement.step();
-    if (statement.done()) return true;
-    *reason = statement.errorText();
-    return false;
-}
 
 // The WHERE clause of a type and an optional predicate: ?1 the type, ?2 and ?3 its ends.
 std::string whereClause(const std::optional<HKSamplePredicate>& predicate) {
@@ -164,85 +76,7 @@ HealthDatabase::HealthDatabase(std::filesystem::path path) : path_(std::move(pat
 HealthDatabase::~HealthDatabase() { sqlite3_close(db_); }
 
 void HealthDatabase::open() {
-    if (path_.empty()) {
-        problem_ = "no data folder: neither OSTREL_HOME nor HOME is set";
-        return;
-    }
-    std::error_code error;
-    std::filesystem::create_directories(path_.parent_path(), error);
-    if (error) {
-        problem_ = "cannot create the folder of " + path_.string() + ": " + error.message();
-        return;
-    }
-    int rc =
-        sqlite3_open_v2(path_.c_str(), &db_,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    auto fail = [&](const std::string& reason) {
-        problem_ = "cannot use " + path_.string() + " (" + reason +
-                   "); nothing is read from it or written to it, and the file is left as it is";
-        sqlite3_close(db_);
-        db_ = nullptr;
-    };
-    if (rc != SQLITE_OK) return fail(describe(rc));
-    sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, kBusyTimeoutMilliseconds);
-
-    // Decide without writing whether the file is ours (or empty), and only then set it up.
-    // Another process creating the file at the same moment makes the set-up busy: retry.
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMilliseconds);
-    for (;;) {
-        std::optional<std::pair<int, std::string>> problem;
-        {
-            Statement check(db_, "PRAGMA quick_check");
-            const bool sound = check.step() && check.text(0) == "ok" && !check.step() && check.ok();
-            if (!sound) {
-                const int code = sqlite3_errcode(db_);
-                problem = {code, check.ok() ? "the integrity check fails" : describe(code)};
-            }
-        }
-        if (!problem) {
-            bool empty = false;
-            {
-                Statement count(db_, "SELECT count(*) FROM sqlite_schema");
-                if (!count.step()) {
-                    problem = {sqlite3_errcode(db_), describe(sqlite3_errcode(db_))};
-                } else {
-                    empty = count.integer(0) == 0;
-                }
-            }
-            if (!problem && !empty) {
-                for (const char* probe : kLayoutSql) {
-                    Statement layout(db_, probe);
-                    if (!layout.ok()) {
-                        problem = {SQLITE_ERROR, "not a health database: " + layout.errorText()};
-                        break;
-                    }
-                }
-            }
-        }
-        if (!problem) {
-            for (const char* sql : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL"}) {
-                if (int code = execute(db_, sql); code != SQLITE_OK) {
-                    problem = {code, describe(code)};
-                    break;
-                }
-            }
-        }
-        if (!problem) {
-            for (const char* sql : kCreateSql) {
-                if (int code = execute(db_, sql); code != SQLITE_OK) {
-                    problem = {code, describe(code)};
-                    break;
-                }
-            }
-        }
-        if (!problem) return;
-        if (!transient(problem->first) || std::chrono::steady_clock::now() >= deadline) {
-            return fail(problem->second);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    problem_ = sqlite::openStore(path_, &db_, "health", kLayoutSql, kCreateSql);
 }
 
 std::vector<HKQuantitySample> HealthDatabase::samples(

@@ -2,13 +2,11 @@
 
 #include <sqlite3.h>
 
-#include <chrono>
 #include <functional>
 #include <nlohmann/json.hpp>
-#include <system_error>
-#include <thread>
 #include <utility>
 
+#include "platform/core/Sqlite.h"
 #include "platform/i18n/TimeZone.h"
 
 namespace platform {
@@ -16,8 +14,9 @@ namespace platform {
 namespace {
 
 using nlohmann::json;
-
-constexpr int kBusyTimeoutMilliseconds = 5000;
+using sqlite::inTransaction;
+using sqlite::run;
+using sqlite::Statement;
 
 constexpr const char* kCreateSql[] = {
     "CREATE TABLE IF NOT EXISTS state (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)",
@@ -46,63 +45,6 @@ constexpr const char* kUpsertRequestSql =
     "INSERT INTO requests (identifier, body) VALUES (?1, ?2) "
     "ON CONFLICT (identifier) DO UPDATE SET body = excluded.body";
 constexpr const char* kDeleteRequestsSql = "DELETE FROM requests";
-
-// A prepared statement that is always finalised.
-class Statement {
-  public:
-    Statement(sqlite3* db, const char* sql) : db_(db) {
-        rc_ = sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr);
-    }
-    ~Statement() { sqlite3_finalize(statement_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    bool ok() const { return rc_ == SQLITE_OK || rc_ == SQLITE_ROW || rc_ == SQLITE_DONE; }
-    std::string errorText() const { return sqlite3_errmsg(db_); }
-    void bind(int index, const std::string& text) {
-        if (ok()) {
-            rc_ = sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()),
-                                    SQLITE_TRANSIENT);
-        }
-    }
-    void bind(int index, std::int64_t value) {
-        if (ok()) rc_ = sqlite3_bind_int64(statement_, index, value);
-    }
-    bool step() {
-        if (!ok()) return false;
-        rc_ = sqlite3_step(statement_);
-        return rc_ == SQLITE_ROW;
-    }
-    bool done() const { return rc_ == SQLITE_DONE; }
-    std::int64_t integer(int column) const { return sqlite3_column_int64(statement_, column); }
-    std::string text(int column) const {
-        auto bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
-        return bytes
-                   ? std::string(bytes,
-                                 static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)))
-                   : std::string();
-    }
-
-  private:
-    sqlite3* db_;
-    sqlite3_stmt* statement_ = nullptr;
-    int rc_ = SQLITE_OK;
-};
-
-int execute(sqlite3* db, const char* sql) {
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-}
-
-bool transient(int rc) {
-    const int primary = rc & 0xFF;
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
-}
-
-std::string describe(int rc) {
-    const int primary = rc & 0xFF;
-    if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) return "not a database file";
-    return sqlite3_errstr(rc);
-}
 
 // --- rows as JSON --------------------------------------------------------------------
 
@@ -256,85 +198,7 @@ NotificationStore::NotificationStore(std::filesystem::path path) : path_(std::mo
 NotificationStore::~NotificationStore() { sqlite3_close(db_); }
 
 void NotificationStore::open() {
-    if (path_.empty()) {
-        problem_ = "no data folder: neither OSTREL_HOME nor HOME is set";
-        return;
-    }
-    std::error_code error;
-    std::filesystem::create_directories(path_.parent_path(), error);
-    if (error) {
-        problem_ = "cannot create the folder of " + path_.string() + ": " + error.message();
-        return;
-    }
-    int rc =
-        sqlite3_open_v2(path_.c_str(), &db_,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    auto fail = [&](const std::string& reason) {
-        problem_ = "cannot use " + path_.string() + " (" + reason +
-                   "); nothing is read from it or written to it, and the file is left as it is";
-        sqlite3_close(db_);
-        db_ = nullptr;
-    };
-    if (rc != SQLITE_OK) return fail(describe(rc));
-    sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, kBusyTimeoutMilliseconds);
-
-    // Decide without writing whether the file is ours (or empty), and only then set it up.
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMilliseconds);
-    for (;;) {
-        std::optional<std::pair<int, std::string>> problem;
-        {
-            Statement check(db_, "PRAGMA quick_check");
-            const bool sound = check.step() && check.text(0) == "ok" && !check.step() && check.ok();
-            if (!sound) {
-                const int code = sqlite3_errcode(db_);
-                problem = {code, check.ok() ? "the integrity check fails" : describe(code)};
-            }
-        }
-        if (!problem) {
-            bool empty = false;
-            {
-                Statement count(db_, "SELECT count(*) FROM sqlite_schema");
-                if (!count.step()) {
-                    problem = {sqlite3_errcode(db_), describe(sqlite3_errcode(db_))};
-                } else {
-                    empty = count.integer(0) == 0;
-                }
-            }
-            if (!problem && !empty) {
-                for (const char* probe : kLayoutSql) {
-                    Statement layout(db_, probe);
-                    if (!layout.ok()) {
-                        problem = {SQLITE_ERROR,
-                                   "not a notification database: " + layout.errorText()};
-                        break;
-                    }
-                }
-            }
-        }
-        if (!problem) {
-            for (const char* sql : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL"}) {
-                if (int code = execute(db_, sql); code != SQLITE_OK) {
-                    problem = {code, describe(code)};
-                    break;
-                }
-            }
-        }
-        if (!problem) {
-            for (const char* sql : kCreateSql) {
-                if (int code = execute(db_, sql); code != SQLITE_OK) {
-                    problem = {code, describe(code)};
-                    break;
-                }
-            }
-        }
-        if (!problem) return;
-        if (!transient(problem->first) || std::chrono::steady_clock::now() >= deadline) {
-            return fail(problem->second);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    problem_ = sqlite::openStore(path_, &db_, "notification", kLayoutSql, kCreateSql);
 }
 
 std::optional<std::int64_t> NotificationStore::integer(const std::string& key,
@@ -357,32 +221,6 @@ std::optional<std::int64_t> NotificationStore::integer(const std::string& key,
         *error = "cannot read " + path_.string() + ": " + select.errorText();
     return std::nullopt;
 }
-
-namespace {
-
-// Runs body inside BEGIN IMMEDIATE ... COMMIT; any failure rolls back, so the old rows stay.
-bool inTransaction(sqlite3* db, const std::filesystem::path& path, std::string* error,
-                   const std::function<bool(std::string*)>& body) {
-    auto failed = [&](const std::string& reason) {
-        if (error) *error = "cannot write " + path.string() + ": " + reason;
-        if (!sqlite3_get_autocommit(db)) execute(db, "ROLLBACK");
-        return false;
-    };
-    if (int rc = execute(db, "BEGIN IMMEDIATE"); rc != SQLITE_OK) return failed(describe(rc));
-    std::string reason;
-    if (!body(&reason)) return failed(reason);
-    if (int rc = execute(db, "COMMIT"); rc != SQLITE_OK) return failed(describe(rc));
-    return true;
-}
-
-bool run(Statement& statement, std::string* reason) {
-    statement.step();
-    if (statement.done()) return true;
-    *reason = statement.errorText();
-    return false;
-}
-
-}  // namespace
 
 bool NotificationStore::setInteger(const std::string& key, std::int64_t value, std::string* error) {
     if (problem_) {

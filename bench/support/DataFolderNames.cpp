@@ -1,16 +1,15 @@
-#pragma once
-
-// The app's data folder names, handed down as the programs do at start-up.
+// The app's data folder names, handed down as the programs do at start-up; linked into every
+// benchmark so that none can run without them.
 #include <string>
 
 #include "OstrelKit/foundation/BuildConstants.h"
 #include "platform/core/DataFolder.h"
 
-namespace bench_support {
+namespace {
 
-[[maybe_unused]] inline const bool kDataFolderNamed =
+[[maybe_unused]] const bool kDataFolderNamed =
     (platform::setDataFolderNames(
          {std::string(ostrel::kDataHomeVariable), std::string(ostrel::kDataFolderName)}),
      true);
 
-}  // namespace bench_support
+}  // namespace
