@@ -107,7 +107,8 @@ int runProgram(const std::vector<std::string>& arguments, std::istream& in, std:
 
     CLI::App program(
         "The app's part on a terminal: eating windows, schedules, notifications, "
-        "settings and weights in the data folder ($OSTREL_HOME).",
+        "settings and weights in the data folder ($" +
+            std::string(kDataHomeVariable) + ").",
         std::string(kAppProgramName));
     // Options of the program may follow the command too.
     program.fallthrough();
