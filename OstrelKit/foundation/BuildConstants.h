@@ -12,6 +12,7 @@ inline constexpr std::string_view kBundleIdentifier = "app.ostrel";
 inline constexpr std::string_view kBundleIdentifierCapitalized = "app.Ostrel";
 // The programs, by the names they are installed and started under.
 inline constexpr std::string_view kWidgetProgramName = "ostrel-widget";
+inline constexpr std::string_view kAppProgramName = "ostrel";
 // The data folder: the variable that names it, else this folder under $XDG_DATA_HOME.
 inline constexpr std::string_view kDataHomeVariable = "OSTREL_HOME";
 inline constexpr std::string_view kDataFolderName = "ostrel";

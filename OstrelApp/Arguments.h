@@ -1,0 +1,39 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "OstrelKit/foundation/DayOfWeek.h"
+#include "OstrelKit/schedules/WindowType.h"
+#include "platform/core/Date.h"
+
+namespace ostrel::app {
+
+// Strict readers of command arguments; each throws UsageError naming what it read.
+
+// "2024-05-06T14:30:00Z" or with an offset ("+02:00"); nothing else.
+platform::Date parseDate(const std::string& text, const std::string& what);
+// The whole text as a finite decimal number.
+double parseNumber(const std::string& text, const std::string& what);
+// A whole number from min to max.
+int parseInteger(const std::string& text, const std::string& what, int min, int max);
+// "flexible", or hours more than 0 and at most 20.
+WindowType parseWindowType(const std::string& text);
+
+struct TimeOfDay {
+    int hour = 0;
+    int minute = 0;
+};
+// "HH:MM" on a 24-hour clock.
+TimeOfDay parseTimeOfDay(const std::string& text, const std::string& what);
+
+// One day of a weekly schedule: "monday=09:00", "monday=09:00,8" or "Monday=09:00,flexible".
+struct WeekdaySpec {
+    DayOfWeek day;
+    TimeOfDay time;
+    // None: the window type setting.
+    std::optional<WindowType> type;
+};
+WeekdaySpec parseWeekdaySpec(const std::string& text);
+
+}  // namespace ostrel::app

@@ -1,0 +1,18 @@
+#include "OstrelApp/CommandContext.h"
+
+#include "platform/core/Clock.h"
+#include "platform/core/DataFolder.h"
+
+namespace ostrel::app {
+
+platform::Date CommandContext::now() const { return platform::Clock::now(); }
+
+void CommandContext::lockDataFolder() {
+    if (!lock_) lock_ = std::make_unique<DataFolderLock>(platform::dataFolder());
+}
+
+void CommandContext::printJSON(const nlohmann::ordered_json& record) const {
+    out << record.dump(2) << '\n';
+}
+
+}  // namespace ostrel::app

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <ostream>
+
+#include "OstrelApp/DataFolderLock.h"
+#include "platform/core/Date.h"
+
+namespace ostrel::app {
+
+// What every command shares: where its output goes, whether it writes JSON, and the lock on
+// the data folder that mutating commands take before touching anything.
+class CommandContext {
+  public:
+    CommandContext(std::ostream& out, std::ostream& err) : out(out), err(err) {}
+
+    std::ostream& out;
+    std::ostream& err;
+    bool json = false;
+
+    // The time the command runs at: --now when given, else the clock.
+    platform::Date now() const;
+    // Holds the lock on the data folder until the command ends; waits for another holder.
+    void lockDataFolder();
+    // Writes the record as indented JSON and a newline.
+    void printJSON(const nlohmann::ordered_json& record) const;
+
+  private:
+    std::unique_ptr<DataFolderLock> lock_;
+};
+
+}  // namespace ostrel::app

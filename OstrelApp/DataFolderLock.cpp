@@ -1,0 +1,46 @@
+#include "OstrelApp/DataFolderLock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <system_error>
+
+#include "OstrelApp/AppConstants.h"
+#include "OstrelApp/CommandErrors.h"
+#include "platform/core/DataFolder.h"
+
+namespace ostrel::app {
+
+DataFolderLock::DataFolderLock(const std::filesystem::path& folder) {
+    if (folder.empty())
+        throw CommandFailure("no data folder: neither " + platform::dataFolderNames().variable +
+                             " nor HOME is set");
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        throw CommandFailure("cannot make the data folder " + folder.string() + ": " +
+                             error.message());
+    const std::filesystem::path file = folder / std::string(kLockFileName);
+    descriptor_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (descriptor_ < 0)
+        throw CommandFailure("cannot open " + file.string() + ": " + std::strerror(errno));
+    int result;
+    do {
+        result = ::flock(descriptor_, LOCK_EX);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+        const std::string reason = std::strerror(errno);
+        ::close(descriptor_);
+        throw CommandFailure("cannot lock " + file.string() + ": " + reason);
+    }
+}
+
+DataFolderLock::~DataFolderLock() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+}  // namespace ostrel::app

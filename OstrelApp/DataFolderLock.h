@@ -1,0 +1,22 @@
+#pragma once
+
+#include <filesystem>
+
+namespace ostrel::app {
+
+// An exclusive advisory lock (flock) on a file in the data folder, held for the object's
+// life, so that two mutating commands never interleave. Waits for another holder to let go;
+// the kernel lets go when a holder dies. Throws CommandFailure when the folder or the file
+// cannot be made.
+class DataFolderLock {
+  public:
+    explicit DataFolderLock(const std::filesystem::path& folder);
+    ~DataFolderLock();
+    DataFolderLock(const DataFolderLock&) = delete;
+    DataFolderLock& operator=(const DataFolderLock&) = delete;
+
+  private:
+    int descriptor_ = -1;
+};
+
+}  // namespace ostrel::app

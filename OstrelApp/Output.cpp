@@ -1,0 +1,54 @@
+#include "OstrelApp/Output.h"
+
+#include "OstrelKit/schedules/ScheduleType.h"
+#include "platform/coding/JSONEncoder.h"
+#include "platform/core/Iso8601.h"
+#include "platform/i18n/DateFormatter.h"
+
+namespace ostrel::app {
+
+std::string formatDate(platform::Date date) {
+    return platform::DateFormatter::localizedString(date, platform::DateFormatter::Style::medium,
+                                                    platform::DateFormatter::Style::short_);
+}
+
+std::string isoDate(platform::Date date) { return platform::writeIso8601(date).value_or(""); }
+
+nlohmann::ordered_json isoDate(std::optional<platform::Date> date) {
+    if (!date) return nullptr;
+    return isoDate(*date);
+}
+
+std::string windowText(const Window& window) {
+    const auto end = window.endDate();
+    return formatDate(window.startDate()) + " – " + (end ? formatDate(*end) : "open") + " (" +
+           window.type().description() + ")";
+}
+
+nlohmann::ordered_json windowJSON(const std::shared_ptr<Window>& window) {
+    if (!window) return nullptr;
+    platform::JSONEncoder encoder;
+    encoder.dateEncodingStrategy = platform::JSONEncoder::DateEncodingStrategy::iso8601;
+    return nlohmann::ordered_json::parse(encoder.encode(*window).stringView());
+}
+
+std::string scheduleKindText(const WindowSchedule& schedule) {
+    const ScheduleType type = schedule.type();
+    switch (type.kind()) {
+        case ScheduleType::Kind::single:
+            return "single";
+        case ScheduleType::Kind::daily:
+            return "daily";
+        case ScheduleType::Kind::weekly:
+            return "weekly";
+        case ScheduleType::Kind::fastingPlan:
+            return "fasting plan";
+        case ScheduleType::Kind::fastingGoal:
+            return type.repeatStrategy() == ScheduleType::RepeatStrategy::repeating
+                       ? "fasting goal (repeating)"
+                       : "fasting goal (single)";
+    }
+    return "unknown";
+}
+
+}  // namespace ostrel::app

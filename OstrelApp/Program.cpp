@@ -1,0 +1,180 @@
+#include "OstrelApp/Program.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "OstrelApp/AppConstants.h"
+#include "OstrelApp/Arguments.h"
+#include "OstrelApp/CommandErrors.h"
+#include "OstrelApp/Commands.h"
+#include "OstrelKit/foundation/BuildConstants.h"
+#include "OstrelKit/foundation/ErrorDescriptions.h"
+#include "OstrelKit/notifications/ScheduleRegistrations.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Error.h"
+#include "platform/core/SystemLog.h"
+
+namespace ostrel::app {
+
+namespace {
+
+// Fixes the clock for the run, and gives it back afterwards.
+class ClockOverride {
+  public:
+    explicit ClockOverride(std::optional<platform::Date> now) : active_(now.has_value()) {
+        if (active_) {
+            const platform::Date fixed = *now;
+            previous_ = platform::Clock::setSource([fixed] { return fixed; });
+        }
+    }
+    ~ClockOverride() {
+        if (active_) platform::Clock::setSource(previous_);
+    }
+    ClockOverride(const ClockOverride&) = delete;
+    ClockOverride& operator=(const ClockOverride&) = delete;
+
+  private:
+    bool active_;
+    platform::Clock::Source previous_;
+};
+
+// Puts a sink in place of the system log's for the run.
+class SystemLogOverride {
+  public:
+    explicit SystemLogOverride(platform::SystemLog::Sink sink) : active_(static_cast<bool>(sink)) {
+        if (active_) previous_ = platform::SystemLog::setSink(std::move(sink));
+    }
+    ~SystemLogOverride() {
+        if (active_) platform::SystemLog::setSink(previous_);
+    }
+    SystemLogOverride(const SystemLogOverride&) = delete;
+    SystemLogOverride& operator=(const SystemLogOverride&) = delete;
+
+  private:
+    bool active_;
+    platform::SystemLog::Sink previous_;
+};
+
+void printError(std::ostream& err, const std::string& message) {
+    err << kAppProgramName << ": " << message << '\n';
+}
+
+// Whether the option, of the command or of a command around it, takes a value.
+bool takesValue(const CLI::App& command, const std::string& name) {
+    for (const CLI::App* app = &command; app; app = app->get_parent())
+        if (const CLI::Option* option = app->get_option_no_throw(name))
+            return option->get_items_expected_max() > 0;
+    return false;
+}
+
+// The first word that names no command where a command is required, with the commands
+// before it ("schedule frob"); empty when every command word is known. CLI11 itself would
+// only say that a command is missing.
+std::string unknownCommand(CLI::App& program, const std::vector<std::string>& arguments) {
+    CLI::App* current = &program;
+    std::string path;
+    for (std::size_t index = 0; index < arguments.size(); ++index) {
+        const std::string& word = arguments[index];
+        if (!word.empty() && word.front() == '-') {
+            // An option given apart from its value takes the next word with it.
+            if (word.find('=') == std::string::npos && takesValue(*current, word)) ++index;
+            continue;
+        }
+        if (current->get_subcommands({}).empty()) return {};
+        path += (path.empty() ? "" : " ") + word;
+        CLI::App* next = nullptr;
+        for (CLI::App* command : current->get_subcommands({}))
+            if (command->get_name() == word) next = command;
+        if (!next) return path;
+        current = next;
+    }
+    return {};
+}
+
+}  // namespace
+
+int runProgram(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out,
+               std::ostream& err) {
+    // The manager re-plans the notifications through the schedules' registrations.
+    ScheduleRegistrations::install();
+    CommandContext context(out, err);
+    Commands commands(context, in);
+
+    CLI::App program(
+        "The app's part on a terminal: eating windows, schedules, notifications, "
+        "settings and weights in the data folder ($" +
+            std::string(kDataHomeVariable) + ").",
+        std::string(kAppProgramName));
+    // Options of the program may follow the command too.
+    program.fallthrough();
+    program.require_subcommand(1);
+    std::string nowText;
+    program.add_option("--now", nowText,
+                       "the current time, ISO 8601 with a zone, e.g. 2024-05-06T14:30:00Z");
+    program.add_flag("--json", context.json, "write records as JSON");
+    bool verbose = false;
+    program.add_flag("--verbose", verbose, "show the system log on standard error");
+
+    addStatusCommand(program, commands);
+    addWindowCommands(program, commands);
+    addLinkCommand(program, commands);
+    addScheduleCommand(program, commands);
+    addTimelineCommand(program, commands);
+    addNotificationsCommand(program, commands);
+    addSettingsCommand(program, commands);
+    addWeightCommand(program, commands);
+
+    if (const std::string unknown = unknownCommand(program, arguments); !unknown.empty()) {
+        printError(err, "unknown command '" + unknown + "' (see " + std::string(kAppProgramName) +
+                            " --help)");
+        return 2;
+    }
+    try {
+        std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+        program.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        out << program.help();
+        return 0;
+    } catch (const CLI::CallForAllHelp&) {
+        out << program.help("", CLI::AppFormatMode::All);
+        return 0;
+    } catch (const CLI::ParseError& error) {
+        std::string message = error.what();
+        std::replace(message.begin(), message.end(), '\n', ' ');
+        printError(err, message + " (see " + std::string(kAppProgramName) + " --help)");
+        return 2;
+    }
+
+    try {
+        std::optional<platform::Date> now;
+        if (!nowText.empty()) now = parseDate(nowText, "--now");
+        ClockOverride clock(now);
+        // The system log is the framework's diary, not a message to the user: it would bury
+        // the one line a failure writes.
+        const SystemLogOverride log(verbose ? platform::SystemLog::Sink{}
+                                            : [](std::string_view) {});
+        const Commands::Action action = commands.chosen();
+        if (!action) throw UsageError("no command given");
+        action();
+        return 0;
+    } catch (const UsageError& error) {
+        printError(err, error.what());
+        return 2;
+    } catch (const CommandFailure& error) {
+        printError(err, error.what());
+        return 1;
+    } catch (const platform::Error& error) {
+        printError(err, legibleLocalizedDescription(error));
+        return 1;
+    } catch (const std::exception& error) {
+        printError(err, error.what());
+        return 1;
+    }
+}
+
+}  // namespace ostrel::app

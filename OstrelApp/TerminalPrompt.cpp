@@ -1,0 +1,20 @@
+#include "OstrelApp/TerminalPrompt.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace ostrel::app {
+
+bool askYesNo(std::istream& in, std::ostream& err, const std::string& question) {
+    err << question << " [y/N] " << std::flush;
+    std::string line;
+    if (!std::getline(in, line)) {
+        err << '\n';
+        return false;
+    }
+    std::transform(line.begin(), line.end(), line.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return line == "y" || line == "yes";
+}
+
+}  // namespace ostrel::app

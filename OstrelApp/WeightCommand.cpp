@@ -1,0 +1,179 @@
+// `ostrel weight add|delete|list|authorize`: logged weights through the weight manager.
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "OstrelApp/Arguments.h"
+#include "OstrelApp/CommandErrors.h"
+#include "OstrelApp/Commands.h"
+#include "OstrelApp/MainQueueWait.h"
+#include "OstrelApp/Output.h"
+#include "OstrelApp/TerminalPrompt.h"
+#include "OstrelKit/foundation/DoubleText.h"
+#include "OstrelKit/settings/Settings.h"
+#include "OstrelKit/weight/WeightManager.h"
+#include "platform/health/HKHealthStore.h"
+#include "platform/i18n/NumberFormatter.h"
+
+namespace ostrel::app {
+
+namespace {
+
+struct WeightArguments {
+    std::string value;
+    std::string unit;
+    std::string date;
+};
+
+WeightUnit unitOrSetting(const std::string& text) {
+    if (text.empty()) return Setting::weightUnit().value();
+    if (const auto unit = weightUnitFromRawValue(text)) return *unit;
+    throw UsageError("--unit '" + text + "' is not kilograms, pounds or stone");
+}
+
+std::vector<std::shared_ptr<LoggedWeight>> loadAll(WeightUnit unit, platform::Date now) {
+    auto loaded = std::make_shared<std::optional<std::vector<std::shared_ptr<LoggedWeight>>>>();
+    WeightManager::shared()->loadWeights(unit, DaysInPast::max(), now,
+                                         [loaded](auto weights) { *loaded = std::move(weights); });
+    serveMainQueueUntil([loaded] { return loaded->has_value(); }, "loading the weights");
+    return std::move(**loaded);
+}
+
+void expectSuccess(const std::function<void(WeightManager::SuccessCompletion)>& operation,
+                   const std::string& what) {
+    auto result = std::make_shared<std::optional<Success>>();
+    operation([result](Success success) { *result = success; });
+    serveMainQueueUntil([result] { return result->has_value(); }, what);
+    if (**result != Success::success) throw CommandFailure(what + " failed");
+}
+
+std::string weightText(double value, WeightUnit unit) {
+    platform::NumberFormatter formatter;
+    formatter.numberStyle = platform::NumberFormatter::Style::decimal;
+    formatter.maximumFractionDigits = 1;
+    return formatter.string(value).value_or(doubleDescription(value)) + " " +
+           std::string(rawValue(unit));
+}
+
+nlohmann::ordered_json weightJSON(const LoggedWeight& weight, WeightUnit unit) {
+    return {{"date", isoDate(weight.date())},
+            {"weight", weight.weight()},
+            {"unit", std::string(rawValue(unit))},
+            {"source", weight.source().name}};
+}
+
+void runAdd(CommandContext& context, const WeightArguments& arguments) {
+    const double value = parseNumber(arguments.value, "the weight");
+    if (!(value > 0)) throw UsageError("the weight '" + arguments.value + "' is not more than 0");
+    const WeightUnit unit = unitOrSetting(arguments.unit);
+    const platform::Date date =
+        arguments.date.empty() ? context.now() : parseDate(arguments.date, "--date");
+    context.lockDataFolder();
+    const auto weight = std::make_shared<LoggedWeight>(date, value, DataSource::currentApp());
+    expectSuccess(
+        [&](auto completion) { WeightManager::shared()->addWeight(weight, unit, completion); },
+        "adding the weight");
+    if (context.json)
+        context.printJSON(weightJSON(*weight, unit));
+    else
+        context.out << "Added " << weightText(value, unit) << " at " << formatDate(date) << '\n';
+}
+
+void runDelete(CommandContext& context, const WeightArguments& arguments) {
+    const platform::Date date = parseDate(arguments.date, "the date");
+    context.lockDataFolder();
+    const auto weights = loadAll(WeightUnit::kilograms, context.now());
+    std::shared_ptr<LoggedWeight> found;
+    // Dates are given to the second.
+    for (const auto& weight : weights)
+        if (std::floor(weight->date().timeIntervalSince1970()) ==
+            std::floor(date.timeIntervalSince1970()))
+            found = weight;
+    if (!found) throw CommandFailure("no weight is logged at " + arguments.date);
+    expectSuccess(
+        [&](auto completion) { WeightManager::shared()->deleteWeight(found, completion); },
+        "deleting the weight");
+    if (context.json)
+        context.printJSON(weightJSON(*found, WeightUnit::kilograms));
+    else
+        context.out << "Deleted " << weightText(found->weight(), WeightUnit::kilograms) << " at "
+                    << formatDate(found->date()) << '\n';
+}
+
+void runList(CommandContext& context, const WeightArguments& arguments) {
+    const WeightUnit unit = unitOrSetting(arguments.unit);
+    const auto weights = loadAll(unit, context.now());
+    if (context.json) {
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (const auto& weight : weights) list.push_back(weightJSON(*weight, unit));
+        context.printJSON(list);
+        return;
+    }
+    if (weights.empty()) context.out << "No weights logged.\n";
+    for (const auto& weight : weights)
+        context.out << formatDate(weight->date()) << "  " << weightText(weight->weight(), unit)
+                    << "  " << weight->source().name << '\n';
+}
+
+const char* statusText(HKAuthorizationStatus status) {
+    switch (status) {
+        case HKAuthorizationStatus::notDetermined:
+            return "not determined";
+        case HKAuthorizationStatus::sharingDenied:
+            return "denied";
+        case HKAuthorizationStatus::sharingAuthorized:
+            return "authorized";
+    }
+    return "not determined";
+}
+
+void runAuthorize(CommandContext& context, std::istream& in) {
+    context.lockDataFolder();
+    std::ostream& err = context.err;
+    const auto previous =
+        platform::HKHealthStore::setAuthorizationPrompt([&in, &err](const auto&, const auto&) {
+            return askYesNo(
+                in, err, "\"Ostrel\" would like to read and write your weight in Health. Allow?");
+        });
+    auto status = std::make_shared<std::optional<HKAuthorizationStatus>>();
+    WeightManager::shared()->requestAuthorization(
+        [status](HKAuthorizationStatus answer) { *status = answer; });
+    serveMainQueueUntil([status] { return status->has_value(); }, "the health authorisation");
+    platform::HKHealthStore::setAuthorizationPrompt(previous);
+    if (context.json)
+        context.printJSON({{"authorization", statusText(**status)}});
+    else
+        context.out << "Health: " << statusText(**status) << '\n';
+}
+
+}  // namespace
+
+void addWeightCommand(CLI::App& program, Commands& commands) {
+    CLI::App* weight = program.add_subcommand("weight", "Logged weights");
+    weight->require_subcommand(1);
+    auto arguments = std::make_shared<WeightArguments>();
+    CommandContext& context = commands.context;
+    const std::string unitHelp = "kilograms, pounds or stone (default: the weightUnit setting)";
+
+    CLI::App* add = weight->add_subcommand("add", "Log a weight");
+    add->add_option("VALUE", arguments->value, "the weight")->required();
+    add->add_option("--unit", arguments->unit, unitHelp);
+    add->add_option("--date", arguments->date, "when it was weighed, ISO 8601 (default: now)");
+    commands.add(add, [&context, arguments] { runAdd(context, *arguments); });
+
+    CLI::App* remove = weight->add_subcommand("delete", "Delete the weight logged at a date");
+    remove->add_option("DATE", arguments->date, "its date, ISO 8601, to the second")->required();
+    commands.add(remove, [&context, arguments] { runDelete(context, *arguments); });
+
+    CLI::App* list = weight->add_subcommand("list", "Every logged weight");
+    list->add_option("--unit", arguments->unit, unitHelp);
+    commands.add(list, [&context, arguments] { runList(context, *arguments); });
+
+    CLI::App* authorize =
+        weight->add_subcommand("authorize", "Ask for access to the weights in the health store");
+    commands.add(authorize, [&commands] { runAuthorize(commands.context, commands.in); });
+}
+
+}  // namespace ostrel::app

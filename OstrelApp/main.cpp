@@ -1,0 +1,16 @@
+// The `ostrel` program: the app's part on a terminal, over the data folder whose names the
+// app hands down.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "OstrelApp/Program.h"
+#include "OstrelKit/foundation/BuildConstants.h"
+#include "platform/core/DataFolder.h"
+
+int main(int argc, char** argv) {
+    platform::setDataFolderNames(
+        {std::string(ostrel::kDataHomeVariable), std::string(ostrel::kDataFolderName)});
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    return ostrel::app::runProgram(arguments, std::cin, std::cout, std::cerr);
+}

@@ -1,0 +1,457 @@
+// End-to-end runs of the built `ostrel` in a fresh data folder with a fixed time.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "OstrelApp/DataFolderLock.h"
+#include "OstrelApp/ProgramRunner.h"
+#include "platform/testing/ScopedEnvironment.h"
+
+namespace ostrel::app {
+namespace {
+
+using ::testing::HasSubstr;
+using testing::ProgramRunner;
+using testing::RunResult;
+using ::testing::StartsWith;
+
+constexpr const char* kNow = "--now=2024-05-06T14:30:00Z";
+
+// The weights in the order of their dates (the store answers in an order of its own).
+nlohmann::ordered_json byDate(nlohmann::ordered_json weights) {
+    std::sort(weights.begin(), weights.end(),
+              [](const auto& lhs, const auto& rhs) { return lhs["date"] < rhs["date"]; });
+    return weights;
+}
+
+class ProgramTest : public ::testing::Test {
+  protected:
+    platform::testing::ScopedEnvironment environment{"America/New_York", "en_US"};
+    platform::testing::ScopedDataHome home;
+    std::filesystem::path streams =
+        home.path().parent_path() / (home.path().filename().string() + "-streams");
+    ProgramRunner runner{(std::filesystem::create_directories(streams), streams)};
+
+    ~ProgramTest() override { std::filesystem::remove_all(streams); }
+
+    RunResult run(std::vector<std::string> arguments, const std::string& input = "") {
+        arguments.insert(arguments.begin(), kNow);
+        return runner.run(arguments, input);
+    }
+    // Runs a command that must succeed and returns its output.
+    std::string ok(const std::vector<std::string>& arguments) {
+        const RunResult result = run(arguments);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        return result.out;
+    }
+    nlohmann::ordered_json okJSON(std::vector<std::string> arguments) {
+        arguments.push_back("--json");
+        return nlohmann::ordered_json::parse(ok(arguments));
+    }
+    // What a bad command must leave as it was.
+    nlohmann::ordered_json data() {
+        return {{"settings", okJSON({"settings", "list"})},
+                {"weights", okJSON({"weight", "list", "--unit", "kilograms"})},
+                {"history", okJSON({"history"})},
+                {"status", okJSON({"status"})}};
+    }
+};
+
+TEST_F(ProgramTest, StatusOfAFreshDataFolderKnowsNothing) {
+    EXPECT_EQ(ok({"status"}),
+              "Status: unknown\nCurrent window: none\nSchedule: none\nLast window: none\n");
+    EXPECT_EQ(okJSON({"status"}), nlohmann::ordered_json::parse(R"({"status": null,
+        "currentWindow": null, "schedule": null, "lastWindow": null, "closeAlert": null})"));
+}
+
+TEST_F(ProgramTest, HelpForTheProgramAndForEachCommand) {
+    const RunResult program = run({"--help"});
+    EXPECT_EQ(program.exitCode, 0);
+    EXPECT_THAT(program.out, HasSubstr("Usage: ostrel"));
+    for (const std::vector<std::string>& command : {std::vector<std::string>{"status", "--help"},
+                                                    {"schedule", "daily", "--help"},
+                                                    {"settings", "set", "--help"},
+                                                    {"weight", "add", "--help"},
+                                                    {"link", "--help"},
+                                                    {"notifications", "plan", "--help"}}) {
+        const RunResult help = run(command);
+        EXPECT_EQ(help.exitCode, 0) << command.front();
+        std::string usage = "Usage: ostrel";
+        for (std::size_t i = 0; i + 1 < command.size(); ++i) usage += " " + command[i];
+        EXPECT_THAT(help.out, HasSubstr(usage));
+        EXPECT_EQ(help.err, "");
+    }
+}
+
+TEST_F(ProgramTest, BadInputGivesOneLineAndItsExitCodeAndLeavesTheDataAlone) {
+    ok({"settings", "set", "basicWindowLength", "8"});
+    ok({"weight", "add", "80", "--unit", "kilograms", "--date", "2024-05-06T07:00:00Z"});
+    ok({"history", "add", "2024-05-04T13:00:00Z", "2024-05-04T21:00:00Z"});
+    ok({"schedule", "daily", "09:00", "8"});
+    const auto before = data();
+
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"frobnicate"}, 2, "ostrel: unknown command 'frobnicate'"},
+        {{"schedule", "hourly"}, 2, "ostrel: unknown command 'schedule hourly'"},
+        {{"status", "--now", "2024-02-30T10:00:00Z"},
+         2,
+         "ostrel: --now '2024-02-30T10:00:00Z' is not an ISO 8601 date"},
+        {{"status", "--now", "yesterday"}, 2, "ostrel: --now 'yesterday' is not an ISO 8601 date"},
+        {{"settings", "set", "basicWindowLength", "8h"},
+         2,
+         "ostrel: the value of basicWindowLength '8h' is not a number"},
+        {{"settings", "set", "basicWindowLength", "nan"}, 2, "is not a number"},
+        {{"settings", "set", "planControlMode", "7"},
+         2,
+         "ostrel: '7' is not a value of planControlMode"},
+        {{"settings", "set", "noSuchSetting", "1"},
+         2,
+         "ostrel: no setting is named 'noSuchSetting'"},
+        {{"settings", "set", "hiddenWeights", "1"},
+         2,
+         "ostrel: hiddenWeights is not set from the terminal"},
+        {{"weight", "add", "eighty"}, 2, "ostrel: the weight 'eighty' is not a number"},
+        {{"weight", "add", "-3"}, 2, "ostrel: the weight '-3' is not more than 0"},
+        {{"weight", "add", "80", "--unit", "furlongs"},
+         2,
+         "ostrel: --unit 'furlongs' is not kilograms"},
+        {{"weight", "add", "80", "--date", "2024-05-06"},
+         2,
+         "ostrel: --date '2024-05-06' is not an ISO 8601 date"},
+        {{"weight", "delete", "2024-01-01T00:00:00Z"},
+         1,
+         "ostrel: no weight is logged at 2024-01-01T00:00:00Z"},
+        {{"schedule", "daily", "9am"}, 2, "ostrel: the time '9am' is not a time of day"},
+        {{"schedule", "daily", "09:00", "21"},
+         2,
+         "ostrel: the window length '21' is not more than 0 and at most 20 hours"},
+        {{"schedule", "goal", "200"},
+         2,
+         "ostrel: the fast's hours '200' are not more than 0 and at most 168"},
+        {{"schedule", "weekly", "someday=09:00"}, 2, "ostrel: 'someday' is not a day of the week"},
+        {{"schedule", "weekly", "monday=09:00", "Monday=10:00"},
+         2,
+         "ostrel: the day of 'Monday=10:00' is given twice"},
+        {{"timeline", "--limit", "0"},
+         2,
+         "ostrel: --limit '0' is not a whole number from 1 to 1000"},
+        {{"link", "https://example.com/closeWindow"},
+         2,
+         "ostrel: 'https://example.com/closeWindow' is not an ostrel:// link"},
+        {{"link", "ostrel://evil.example.com/closeWindow"},
+         1,
+         "ostrel: the link ostrel://evil.example.com/closeWindow names no action"},
+        {{"link", "ostrel://CloseWindow"}, 1, "names no action"},
+        {{"link"}, 2, "ostrel: URL is required"},
+        {{"open", "0"}, 2, "ostrel: the window length '0' is not more than 0 and at most 20 hours"},
+        {{"open", "sixteen"}, 2, "ostrel: the window length 'sixteen' is not a number"},
+        {{"close", "now"}, 2, "ostrel: The following argument was not expected: now"},
+        {{"history", "add", "2024-05-05T20:00:00Z", "2024-05-05T13:00:00Z"},
+         2,
+         "ostrel: the end must come after the start"},
+        {{"history", "add", "2024-05-05T13:00:00Z", "tonight"},
+         2,
+         "ostrel: the end 'tonight' is not an ISO 8601 date"},
+        {{"history", "add", "2024-05-04T15:00:00Z", "2024-05-04T16:00:00Z"},
+         1,
+         "ostrel: the window conflicts with May 4, 2024"},
+        {{"history", "--from", "last week"},
+         2,
+         "ostrel: --from 'last week' is not an ISO 8601 date"},
+        {{"history", "delete", "2024-05-03T13:00:00Z"},
+         1,
+         "ostrel: no window of the history starts at 2024-05-03T13:00:00Z"},
+        {{"status", "--colour"}, 2, "ostrel: The following argument was not expected: --colour"},
+    };
+    for (const Case& test : cases) {
+        const bool ownNow = test.arguments.size() > 1 && test.arguments[1] == "--now";
+        const RunResult result = ownNow ? runner.run(test.arguments) : run(test.arguments);
+        const std::string name = test.arguments.front() + " " + test.arguments.back();
+        EXPECT_EQ(result.exitCode, test.exitCode) << name << ": " << result.err;
+        ASSERT_EQ(result.errLines().size(), 1u) << name << ": " << result.err;
+        EXPECT_THAT(result.err, HasSubstr(test.message)) << name;
+        EXPECT_THAT(result.err, StartsWith("ostrel: ")) << name;
+        EXPECT_EQ(result.out, "") << name;
+    }
+    EXPECT_EQ(data(), before);
+}
+
+TEST_F(ProgramTest, SchedulesInstallTheirFirstWindow) {
+    EXPECT_EQ(okJSON({"schedule", "daily", "09:00", "8"}), nlohmann::ordered_json::parse(R"({
+        "schedule": "daily",
+        "currentWindow": {"startDate": "2024-05-07T13:00:00Z", "endDate": "2024-05-07T21:00:00Z"}})"));
+    // 14:30 UTC is 10:30 in New York: a window at 11:00 is still to come today.
+    EXPECT_EQ(okJSON({"schedule", "single", "2024-05-06T15:00:00Z", "flexible"}),
+              nlohmann::ordered_json::parse(R"({"schedule": "single",
+        "currentWindow": {"startDate": "2024-05-06T15:00:00Z"}})"));
+    EXPECT_EQ(okJSON({"schedule", "weekly", "wednesday=12:00,6", "friday=08:30,flexible"}),
+              nlohmann::ordered_json::parse(R"({"schedule": "weekly",
+        "currentWindow": {"startDate": "2024-05-08T16:00:00Z", "endDate": "2024-05-08T22:00:00Z"}})"));
+    EXPECT_EQ(okJSON({"schedule", "goal", "16", "8"})["schedule"], "fasting goal (repeating)");
+    EXPECT_EQ(okJSON({"schedule", "goal", "16", "--once"})["schedule"], "fasting goal (single)");
+    EXPECT_EQ(okJSON({"schedule", "none"}),
+              nlohmann::ordered_json::parse(R"({"schedule": null, "currentWindow": null})"));
+}
+
+TEST_F(ProgramTest, LinksOfActionsAndOfTheWidgetsScreens) {
+    EXPECT_EQ(okJSON({"link", "ostrel://openWindow?type=timed&duration=16.0"}),
+              nlohmann::ordered_json::parse(R"({"action": "openWindow?type=timed&duration=16.0",
+        "currentWindow": {"startDate": "2024-05-06T14:30:00Z", "endDate": "2024-05-07T06:30:00Z"}})"));
+    // The case name stands for the path; the window opened at this very moment is not open yet.
+    const RunResult close = run({"link", "ostrel://closeEatingWindow"});
+    EXPECT_EQ(close.exitCode, 1);
+    EXPECT_EQ(close.err, "ostrel: Your eating window is not currently open.\n");
+    EXPECT_EQ(ok({"link", "ostrel://largeWidgetWater"}),
+              "ostrel://largeWidgetWater opens a screen of the app, which this program does not "
+              "have\n");
+}
+
+TEST_F(ProgramTest, TimelineOfAnEmptyManagerIsOnePlaceholder) {
+    EXPECT_EQ(okJSON({"timeline"}), nlohmann::ordered_json::parse(R"([{"kind": "placeholder",
+        "start": "2024-05-06T14:30:00Z", "recommendedEndDate": null, "latestPossibleEndDate": null}])"));
+}
+
+TEST_F(ProgramTest, SettingsAreStoredForTheNextRun) {
+    // Manual by default, which keeps revalidation off.
+    EXPECT_EQ(ok({"settings", "get", "planControlMode"}), "planControlMode = 1\n");
+    EXPECT_EQ(ok({"settings", "set", "planControlMode", "0"}), "planControlMode = 0\n");
+    EXPECT_EQ(okJSON({"settings", "get", "planControlMode"}),
+              nlohmann::ordered_json::parse(
+                  R"({"name": "planControlMode", "key": "planControlMode", "value": 0})"));
+    ok({"settings", "set", "activeFastingPlanStartDate", "2024-05-06T20:00:00Z"});
+    ok({"settings", "set", "sendWindowOpenedNotification", "disabled"});
+    ok({"settings", "set", "weightGraphShowingWindows", "true"});
+    const auto list = okJSON({"settings", "list"});
+    auto value = [&](const std::string& name) {
+        for (const auto& row : list)
+            if (row["name"] == name) return row["value"];
+        return nlohmann::ordered_json();
+    };
+    EXPECT_EQ(value("activeFastingPlanStartDate"), "2024-05-06T20:00:00Z");
+    EXPECT_EQ(value("sendWindowOpenedNotification"), "disabled");
+    EXPECT_EQ(value("weightGraphShowingWindows"), true);
+    EXPECT_EQ(ok({"settings", "unset", "planControlMode"}), "planControlMode = 1\n");
+}
+
+TEST_F(ProgramTest, WeightsAddListAndDelete) {
+    EXPECT_EQ(
+        ok({"weight", "add", "80.5", "--unit", "kilograms", "--date", "2024-05-06T07:00:00Z"}),
+        "Added 80.5 kilograms at May 6, 2024, 3:00\u202fAM\n");
+    ok({"weight", "add", "81", "--unit", "kilograms", "--date", "2024-05-05T07:00:00Z"});
+    EXPECT_EQ(byDate(okJSON({"weight", "list", "--unit", "kilograms"})),
+              nlohmann::ordered_json::parse(R"([
+        {"date": "2024-05-05T07:00:00Z", "weight": 81.0, "unit": "kilograms", "source": "Ostrel"},
+        {"date": "2024-05-06T07:00:00Z", "weight": 80.5, "unit": "kilograms", "source": "Ostrel"}])"));
+    ok({"weight", "delete", "2024-05-05T07:00:00Z"});
+    EXPECT_EQ(okJSON({"weight", "list", "--unit", "kilograms"}).size(), 1u);
+}
+
+TEST_F(ProgramTest, WeightsWithoutHealthDataStayInTheAppGroup) {
+    environment.set("OSTREL_NO_HEALTH_DATA", "1");
+    ok({"weight", "add", "70", "--unit", "kilograms", "--date", "2024-05-06T07:00:00Z"});
+    EXPECT_EQ(okJSON({"weight", "list", "--unit", "kilograms"})[0]["weight"], 70.0);
+    EXPECT_THAT(ok({"weight", "list", "--unit", "kilograms"}), HasSubstr("70 kilograms"));
+}
+
+TEST_F(ProgramTest, HealthAuthorizationAsksOnTheTerminal) {
+    const RunResult asked = run({"weight", "authorize"}, "y\n");
+    EXPECT_EQ(asked.exitCode, 0) << asked.err;
+    EXPECT_EQ(asked.out, "Health: authorized\n");
+    EXPECT_THAT(asked.err, HasSubstr("Allow? [y/N]"));
+    // Asked once: the answer is kept.
+    const RunResult again = run({"weight", "authorize"});
+    EXPECT_EQ(again.out, "Health: authorized\n");
+    EXPECT_EQ(again.err, "");
+}
+
+TEST_F(ProgramTest, NotificationPermissionRunsTheConsentAndTheSystemsPrompt) {
+    const RunResult declined = run({"notifications", "permission"}, "n\n");
+    EXPECT_EQ(declined.exitCode, 0) << declined.err;
+    EXPECT_EQ(declined.out, "Notifications: not asked for\n");
+    EXPECT_THAT(declined.err, HasSubstr("Get a reminder"));
+    EXPECT_THAT(declined.err, ::testing::Not(HasSubstr("would like to send you notifications")));
+
+    const RunResult granted = run({"notifications", "permission", "--json"}, "y\ny\n");
+    EXPECT_EQ(granted.exitCode, 0) << granted.err;
+    EXPECT_EQ(granted.json(), nlohmann::ordered_json::parse(R"({"granted": true})"));
+    EXPECT_THAT(granted.err, HasSubstr("would like to send you notifications"));
+
+    const RunResult known = run({"notifications", "permission"});
+    EXPECT_EQ(known.out, "Notifications: allowed\n");
+    EXPECT_EQ(known.err, "");
+}
+
+TEST_F(ProgramTest, NotificationPlanWithoutWindowsIsTheDailyReminders) {
+    const auto plan = okJSON({"notifications", "plan"});
+    std::vector<std::string> fires;
+    for (const auto& request : plan) {
+        EXPECT_EQ(request["category"], "water_tracker");
+        EXPECT_FALSE(request["title"].get<std::string>().empty());
+        fires.push_back(request["nextFireDate"]);
+    }
+    // 08:45, 13:45 and 18:45 in New York for three days, from 10:30 on the first.
+    EXPECT_EQ(fires, (std::vector<std::string>{"2024-05-06T17:45:00Z", "2024-05-06T22:45:00Z",
+                                               "2024-05-07T12:45:00Z", "2024-05-07T17:45:00Z",
+                                               "2024-05-07T22:45:00Z", "2024-05-08T12:45:00Z",
+                                               "2024-05-08T17:45:00Z", "2024-05-08T22:45:00Z"}));
+    ok({"settings", "set", "waterTrackerNotification", "disabled"});
+    EXPECT_EQ(ok({"notifications", "plan"}), "No notifications planned.\n");
+}
+
+// Each adds a weight to the app group's one list of weights: without the lock on the data
+// folder two could read the same list and one of the two weights would be lost.
+TEST_F(ProgramTest, ConcurrentMutatingRunsLoseNothing) {
+    environment.set("OSTREL_NO_HEALTH_DATA", "1");
+    constexpr int kRuns = 8;
+    std::vector<pid_t> running;
+    for (int i = 0; i < kRuns; ++i) {
+        const std::string date = "2024-05-0" + std::to_string(i + 1) + "T07:00:00Z";
+        running.push_back(runner.start({kNow, "weight", "add", std::to_string(70 + i), "--unit",
+                                        "kilograms", "--date", date}));
+    }
+    for (const pid_t pid : running) {
+        const RunResult result = runner.wait(pid);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+    }
+    const auto weights = byDate(okJSON({"weight", "list", "--unit", "kilograms"}));
+    ASSERT_EQ(weights.size(), static_cast<std::size_t>(kRuns)) << weights.dump();
+    for (int i = 0; i < kRuns; ++i) EXPECT_EQ(weights[i]["weight"], 70.0 + i);
+}
+
+RunResult runAt(ProgramRunner& runner, const std::string& now, std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "--now=" + now);
+    return runner.run(arguments);
+}
+
+TEST_F(ProgramTest, OpenStatusCloseStatusHistory) {
+    const std::string opened = "2024-05-06T14:30:00Z", later = "2024-05-06T16:00:00Z",
+                      closed = "2024-05-06T20:00:00Z";
+    RunResult result = runAt(runner, opened, {"open", "8", "--json"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.json(),
+              nlohmann::ordered_json::parse(R"({"action": "openWindow?type=timed&duration=8.0",
+        "currentWindow": {"startDate": "2024-05-06T14:30:00Z", "endDate": "2024-05-06T22:30:00Z"}})"));
+
+    result = runAt(runner, later, {"status", "--json"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.json(), nlohmann::ordered_json::parse(R"({
+        "status": {"mode": "eatingWindow", "startTime": "2024-05-06T14:30:00Z", "endTime": "2024-05-06T22:30:00Z"},
+        "currentWindow": {"startDate": "2024-05-06T14:30:00Z", "endDate": "2024-05-06T22:30:00Z"},
+        "schedule": null, "lastWindow": null,
+        "closeAlert": {"body": "Your eating window has been open for 1h 30m", "actions": [
+            {"title": "Close Now", "link": "ostrel://closeWindow"},
+            {"title": "Close & Edit...", "link": "ostrel://closeWindowAndEdit"},
+            {"title": "Discard Eating Window", "link": "ostrel://discardWindow"}]}})"));
+    result = runAt(runner, later, {"status"});
+    EXPECT_THAT(result.out, HasSubstr("Status: eating window since May 6, 2024"));
+    EXPECT_THAT(result.out, HasSubstr("\nYour eating window has been open for 1h 30m\n"));
+
+    result = runAt(runner, later, {"open"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "ostrel: Your eating window is already open.\n");
+    EXPECT_EQ(result.out, "");
+
+    result = runAt(runner, closed, {"link", "ostrel://closeWindow", "--json"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.json(),
+              nlohmann::ordered_json::parse(R"({"action": "closeWindow", "currentWindow": null})"));
+
+    result = runAt(runner, closed, {"status", "--json"});
+    EXPECT_EQ(result.json(), nlohmann::ordered_json::parse(R"({
+        "status": {"mode": "fasting", "startTime": "2024-05-06T20:00:00Z", "endTime": null},
+        "currentWindow": null, "schedule": null,
+        "lastWindow": {"startDate": "2024-05-06T14:30:00Z", "endDate": "2024-05-06T20:00:00Z"},
+        "closeAlert": null})"));
+    for (const char* refused : {"close", "discard"}) {
+        result = runAt(runner, closed, {refused});
+        EXPECT_EQ(result.exitCode, 1) << refused;
+        EXPECT_EQ(result.err, "ostrel: Your eating window is not currently open.\n") << refused;
+    }
+    result = runAt(runner, closed, {"history", "reopen", "2024-05-06T14:30:00Z"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_THAT(result.err, HasSubstr("ostrel: Your eating window cannot be reopened."));
+
+    EXPECT_EQ(okJSON({"history"}),
+              nlohmann::ordered_json::parse(
+                  R"([{"startDate": "2024-05-06T14:30:00Z", "endDate": "2024-05-06T20:00:00Z"}])"));
+    ok({"history", "add", "2024-05-04T13:00:00Z", "2024-05-04T21:00:00Z"});
+    result = run({"history", "add", "2024-05-04T15:00:00Z", "2024-05-04T16:00:00Z"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_THAT(result.err, HasSubstr("ostrel: the window conflicts with May 4, 2024"));
+    EXPECT_EQ(okJSON({"history", "--from", "2024-05-05T00:00:00Z"}).size(), 1u);
+    EXPECT_EQ(okJSON({"history", "--to", "2024-05-05T00:00:00Z"}),
+              nlohmann::ordered_json::parse(
+                  R"([{"startDate": "2024-05-04T13:00:00Z", "endDate": "2024-05-04T21:00:00Z"}])"));
+    ok({"history", "delete", "2024-05-04T13:00:00Z"});
+    EXPECT_EQ(okJSON({"history"}).size(), 1u);
+    result = run({"history", "delete", "2024-05-04T13:00:00Z"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "ostrel: no window of the history starts at 2024-05-04T13:00:00Z\n");
+}
+
+// Each adds a window of its own day: the shared manager saves only over the state it loaded,
+// so without the lock all but one would find another's save and drop their own change.
+TEST_F(ProgramTest, ConcurrentHistoryAddsLoseNothing) {
+    constexpr int kRuns = 6;
+    std::vector<pid_t> running;
+    for (int i = 0; i < kRuns; ++i) {
+        const std::string day = "2024-04-1" + std::to_string(i);
+        running.push_back(
+            runner.start({kNow, "history", "add", day + "T13:00:00Z", day + "T20:00:00Z"}));
+    }
+    for (const pid_t pid : running) {
+        const RunResult result = runner.wait(pid);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+    }
+    EXPECT_EQ(okJSON({"history"}).size(), static_cast<std::size_t>(kRuns));
+}
+
+// Whether the process waits for a flock, as /proc/locks shows its blocked requests ("->").
+bool waitsForFlock(pid_t pid) {
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+        std::istringstream fields(line);
+        std::string number, arrow, kind, mode, access;
+        pid_t holder = 0;
+        fields >> number >> arrow;
+        if (arrow != "->") continue;
+        fields >> kind >> mode >> access >> holder;
+        if (kind == "FLOCK" && holder == pid) return true;
+    }
+    return false;
+}
+
+// A mutating run waits while another holds the data folder, and changes nothing until then.
+TEST_F(ProgramTest, AMutatingRunWaitsForTheLockOnTheDataFolder) {
+    std::optional<DataFolderLock> held(std::in_place, home.path());
+    const pid_t pid = runner.start({kNow, "settings", "set", "basicWindowLength", "9"});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!waitsForFlock(pid)) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "ended without waiting for the lock";
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(ok({"settings", "get", "basicWindowLength"}), "basicWindowLength = 5.0\n");
+    held.reset();
+    const RunResult result = runner.wait(pid);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(ok({"settings", "get", "basicWindowLength"}), "basicWindowLength = 9.0\n");
+}
+
+}  // namespace
+}  // namespace ostrel::app
