@@ -78,13 +78,15 @@ void AppGroupCoreDictionary::encode(platform::Encoder& encoder) const {
 AppGroupCoreDictionary AppGroupCoreDictionary::decode(platform::Decoder& decoder) {
     auto container = decoder.unkeyedContainer();
     if (auto count = container->count(); count && *count % 2 != 0) {
-        throw platform::DecodingError::dataCorrupted({decoder.codingPath(), kOddLengthDescription, nullptr});
+        throw platform::DecodingError::dataCorrupted(
+            {decoder.codingPath(), kOddLengthDescription, nullptr});
     }
     AppGroupCoreDictionary dictionary;
     while (!container->isAtEnd()) {
         auto date = container->decode<platform::Date>();
         if (container->isAtEnd()) {
-            throw platform::DecodingError::dataCorrupted({decoder.codingPath(), kOddLengthDescription, nullptr});
+            throw platform::DecodingError::dataCorrupted(
+                {decoder.codingPath(), kOddLengthDescription, nullptr});
         }
         dictionary.entries.emplace_back(date, container->decode<std::vector<AppGroupCore>>());
     }

@@ -12,15 +12,17 @@ namespace ostrel::widget {
 namespace {
 
 constexpr std::array<const char*, kFastingStageCount> kImageNames{
-    "045hours", "4575hours", "7512hours", "1213hours", "1324hours", "2436hours",
+    "045hours",  "4575hours", "7512hours", "1213hours", "1324hours",  "2436hours",
     "3648hours", "4856hours", "5672hours", "7296hours", "96120hours", "120168hours",
 };
 
 constexpr std::array<const char*, kFastingStageCount> kTitleKeys{
-    "fasting.timeline.period.1.title",  "fasting.timeline.period.2.title",  "fasting.timeline.period.3.title",
-    "fasting.timeline.period.4.title",  "fasting.timeline.period.5.title",  "fasting.timeline.period.6.title",
-    "fasting.timeline.period.7.title",  "fasting.timeline.period.8.title",  "fasting.timeline.period.9.title",
-    "fasting.timeline.period.10.title", "fasting.timeline.period.11.title", "fasting.timeline.period.12.title",
+    "fasting.timeline.period.1.title",  "fasting.timeline.period.2.title",
+    "fasting.timeline.period.3.title",  "fasting.timeline.period.4.title",
+    "fasting.timeline.period.5.title",  "fasting.timeline.period.6.title",
+    "fasting.timeline.period.7.title",  "fasting.timeline.period.8.title",
+    "fasting.timeline.period.9.title",  "fasting.timeline.period.10.title",
+    "fasting.timeline.period.11.title", "fasting.timeline.period.12.title",
 };
 
 constexpr const char* kWholeHoursFormat = "%.0f";
@@ -30,8 +32,9 @@ constexpr const char* kRangeSeparator = "-";
 }  // namespace
 
 const std::vector<FastingPeriod>& FastingPeriod::allCases() {
-    static const std::vector<FastingPeriod> cases{period1, period2, period3,  period4,  period5,  period6,
-                                                  period7, period8, period9, period10, period11, period12};
+    static const std::vector<FastingPeriod> cases{period1, period2,  period3,  period4,
+                                                  period5, period6,  period7,  period8,
+                                                  period9, period10, period11, period12};
     return cases;
 }
 
@@ -58,8 +61,8 @@ std::string FastingPeriod::hoursText() const {
 }
 
 std::string FastingPeriod::formatHours(double hours) {
-    return platform::String::format(std::fmod(hours, 1.0) == 0 ? kWholeHoursFormat : kFractionalHoursFormat,
-                                    {hours});
+    return platform::String::format(
+        std::fmod(hours, 1.0) == 0 ? kWholeHoursFormat : kFractionalHoursFormat, {hours});
 }
 
 }  // namespace ostrel::widget

@@ -12,9 +12,21 @@ namespace ostrel::widget {
 // The twelve stages of a fast the body-status card shows, by hours since the fast began.
 // The hours come from the framework's one table, shared with FastingTimeline.
 class FastingPeriod {
-public:
-    enum Value { period1, period2, period3, period4, period5, period6, period7, period8, period9, period10,
-                 period11, period12 };
+  public:
+    enum Value {
+        period1,
+        period2,
+        period3,
+        period4,
+        period5,
+        period6,
+        period7,
+        period8,
+        period9,
+        period10,
+        period11,
+        period12
+    };
 
     constexpr FastingPeriod(Value value) : value_(value) {}  // NOLINT: used like the enum
     constexpr operator Value() const { return value_; }      // NOLINT
@@ -38,7 +50,7 @@ public:
     // "4.5" for a fraction, "24" for a whole number; a point as separator in every locale.
     static std::string formatHours(double hours);
 
-private:
+  private:
     Value value_;
 };
 
@@ -47,6 +59,7 @@ private:
 template <>
 struct std::hash<ostrel::widget::FastingPeriod> {
     std::size_t operator()(ostrel::widget::FastingPeriod period) const noexcept {
-        return std::hash<int>()(static_cast<int>(static_cast<ostrel::widget::FastingPeriod::Value>(period)));
+        return std::hash<int>()(
+            static_cast<int>(static_cast<ostrel::widget::FastingPeriod::Value>(period)));
     }
 };

@@ -33,18 +33,18 @@ ui::View ringsRow(const Entry& entry, CGFloat spacing, std::optional<double> lea
     return ui::ZStack(
         ui::Alignment::center(),
         {leaf.offset(-9, -30),
-         ui::HStack(ui::VerticalAlignment::center, std::nullopt,
-                    {ui::Link(isEating(entry.state) ? kEatingStatusURL : kFastingStatusURL,
-                              {SmallWidgetArcView{spacing, entry}.body().padding(kRingInsets)}),
-                     ui::Link(kWaterURL, {WaterArc{spacing, entry}.body().padding(kRingInsets)})})});
+         ui::HStack(
+             ui::VerticalAlignment::center, std::nullopt,
+             {ui::Link(isEating(entry.state) ? kEatingStatusURL : kFastingStatusURL,
+                       {SmallWidgetArcView{spacing, entry}.body().padding(kRingInsets)}),
+              ui::Link(kWaterURL, {WaterArc{spacing, entry}.body().padding(kRingInsets)})})});
 }
 
 ui::View weightSection(const Entry& entry, double titleBottomPadding) {
-    return ui::Link(kWeightURL,
-                    {ui::Text::verbatim(localized(kWeightTitleKey))
-                         .font(systemFont(14, Weight::bold))
-                         .padding(ui::EdgeInsets{5, 15, titleBottomPadding, 15}),
-                     Chart{entry}.body().padding(ui::EdgeInsets{14, 15, 15, 15})});
+    return ui::Link(kWeightURL, {ui::Text::verbatim(localized(kWeightTitleKey))
+                                     .font(systemFont(14, Weight::bold))
+                                     .padding(ui::EdgeInsets{5, 15, titleBottomPadding, 15}),
+                                 Chart{entry}.body().padding(ui::EdgeInsets{14, 15, 15, 15})});
 }
 
 }  // namespace
@@ -65,31 +65,32 @@ ui::View LargeWidgetArcEating::body() const {
 }
 
 ui::View LargeWidgetArcFasting::body() const {
-    return ui::VStack(ui::HorizontalAlignment::leading, 0,
-                      {ringsRow(entry, 6, std::nullopt),
-                       ui::Link(kBodyStatusURL, {BodyStatus{entry}.body()
-                                                     .frame(std::nullopt, 50)
-                                                     .padding(ui::Edge::horizontal, 12)}),
-                       weightSection(entry, 0)});
+    return ui::VStack(
+        ui::HorizontalAlignment::leading, 0,
+        {ringsRow(entry, 6, std::nullopt),
+         ui::Link(
+             kBodyStatusURL,
+             {BodyStatus{entry}.body().frame(std::nullopt, 50).padding(ui::Edge::horizontal, 12)}),
+         weightSection(entry, 0)});
 }
 
 ui::View BodyStatus::body() const {
     const ui::Color label = labelColor();
-    return ui::HStack(
-               ui::VerticalAlignment::center, 5,
-               {ui::Image(entry.bodyStatusImageName).resizable().frame(40, 40).padding(5),
-                ui::VStack(ui::HorizontalAlignment::leading, 2,
-                           {ui::Text(kTwoStringsKey, {localized(kBodyStatusKey), entry.bodyStatusHours})
-                                .font(systemFont(12, Weight::bold))
-                                .foregroundColor(label)
-                                .lineLimit(1)
-                                .minimumScaleFactor(0.5),
-                            ui::Text::verbatim(entry.bodyStatusTitle)
-                                .font(systemFont(12, Weight::medium))
-                                .foregroundColor(label.opacity(0.5))
-                                .lineLimit(1)
-                                .minimumScaleFactor(0.5)}),
-                ui::Spacer()})
+    return ui::HStack(ui::VerticalAlignment::center, 5,
+                      {ui::Image(entry.bodyStatusImageName).resizable().frame(40, 40).padding(5),
+                       ui::VStack(ui::HorizontalAlignment::leading, 2,
+                                  {ui::Text(kTwoStringsKey,
+                                            {localized(kBodyStatusKey), entry.bodyStatusHours})
+                                       .font(systemFont(12, Weight::bold))
+                                       .foregroundColor(label)
+                                       .lineLimit(1)
+                                       .minimumScaleFactor(0.5),
+                                   ui::Text::verbatim(entry.bodyStatusTitle)
+                                       .font(systemFont(12, Weight::medium))
+                                       .foregroundColor(label.opacity(0.5))
+                                       .lineLimit(1)
+                                       .minimumScaleFactor(0.5)}),
+                       ui::Spacer()})
         .background(ui::Color::named(kTintColor))
         .clipShape(ui::RoundedRectangle({10, 10}, ui::RoundedCornerStyle::continuous));
 }

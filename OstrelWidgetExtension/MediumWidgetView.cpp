@@ -40,19 +40,18 @@ ui::View WaterArc::body() const {
         {ui::Text::verbatim(uppercased(localized(kDailyWaterGoalKey)))
              .font(systemFont(11, Weight::medium))
              .foregroundColor(label.opacity(0.5)),
-         ui::ZStack(
-             ui::Alignment::center(),
-             {ArcProgress{ui::Color::named(kWaterColor), entry.waterProgress}.body(),
-              ui::VStack(ui::HorizontalAlignment::center, 0,
-                         {ui::Spacer(),
-                          ui::Text(kTwoStringsKey, {localized(kGoalKey), entry.waterGoal})
-                              .font(systemFont(12, Weight::medium))
-                              .foregroundColor(label.opacity(0.5)),
-                          ui::HStack(ui::VerticalAlignment::center, 4,
-                                     {ui::Image(kWaterDropImage),
-                                      ui::Text::verbatim(entry.waterLog)
-                                          .font(systemFont(17, Weight::bold))
-                                          .foregroundColor(label)})})}),
+         ui::ZStack(ui::Alignment::center(),
+                    {ArcProgress{ui::Color::named(kWaterColor), entry.waterProgress}.body(),
+                     ui::VStack(ui::HorizontalAlignment::center, 0,
+                                {ui::Spacer(),
+                                 ui::Text(kTwoStringsKey, {localized(kGoalKey), entry.waterGoal})
+                                     .font(systemFont(12, Weight::medium))
+                                     .foregroundColor(label.opacity(0.5)),
+                                 ui::HStack(ui::VerticalAlignment::center, 4,
+                                            {ui::Image(kWaterDropImage),
+                                             ui::Text::verbatim(entry.waterLog)
+                                                 .font(systemFont(17, Weight::bold))
+                                                 .foregroundColor(label)})})}),
          ui::Spacer(spacing),
          ui::Text(kTwoStringsKey, {localized(kDoneKey), entry.waterDonePercentage})
              .font(systemFont(12, Weight::medium))

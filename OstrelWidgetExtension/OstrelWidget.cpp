@@ -30,15 +30,19 @@ platform::StaticConfiguration<Provider> OstrelWidget::body() const {
                })
         .configurationDisplayName(localized(kDisplayNameKey))
         .description(localized(kDescriptionKey))
-        .supportedFamilies({platform::WidgetFamily::systemSmall, platform::WidgetFamily::systemMedium,
+        .supportedFamilies({platform::WidgetFamily::systemSmall,
+                            platform::WidgetFamily::systemMedium,
                             platform::WidgetFamily::systemLarge});
 }
 
 ui::View OstrelWidgetEntryView::body() const {
     switch (family) {
-        case ui::WidgetFamily::systemSmall: return SmallWidgetArc{entry}.body();
-        case ui::WidgetFamily::systemMedium: return MediumWidgetArc{entry}.body();
-        default: return LargeWidgetArc{entry}.body();
+        case ui::WidgetFamily::systemSmall:
+            return SmallWidgetArc{entry}.body();
+        case ui::WidgetFamily::systemMedium:
+            return MediumWidgetArc{entry}.body();
+        default:
+            return LargeWidgetArc{entry}.body();
     }
 }
 
@@ -46,15 +50,24 @@ namespace {
 
 const char* stateName(State state) {
     switch (state) {
-        case State::autoModeEating: return "autoModeEating";
-        case State::autoModeFasting: return "autoModeFasting";
-        case State::manualModeBeforeEndEating: return "manualModeBeforeEndEating";
-        case State::manualModeBeforeEndFasting: return "manualModeBeforeEndFasting";
-        case State::manualModeAfterEndEating: return "manualModeAfterEndEating";
-        case State::manualModeAfterEndFasting: return "manualModeAfterEndFasting";
-        case State::manualPlanEating: return "manualPlanEating";
-        case State::manualPlanFasting: return "manualPlanFasting";
-        case State::unknown: return "unknown";
+        case State::autoModeEating:
+            return "autoModeEating";
+        case State::autoModeFasting:
+            return "autoModeFasting";
+        case State::manualModeBeforeEndEating:
+            return "manualModeBeforeEndEating";
+        case State::manualModeBeforeEndFasting:
+            return "manualModeBeforeEndFasting";
+        case State::manualModeAfterEndEating:
+            return "manualModeAfterEndEating";
+        case State::manualModeAfterEndFasting:
+            return "manualModeAfterEndFasting";
+        case State::manualPlanEating:
+            return "manualPlanEating";
+        case State::manualPlanFasting:
+            return "manualPlanFasting";
+        case State::unknown:
+            return "unknown";
     }
     return "unknown";
 }

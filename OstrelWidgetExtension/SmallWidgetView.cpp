@@ -37,38 +37,37 @@ ui::View SmallWidgetArc::body() const {
 
 ui::View SmallWidgetArcView::body() const {
     const ui::Color label = labelColor();
-    return ui::VStack(
-        ui::HorizontalAlignment::leading, 0,
-        {ui::Text::verbatim(uppercased(entry.stateTitle))
-             .font(systemFont(11, Weight::medium))
-             .foregroundColor(label.opacity(0.5)),
-         ui::ZStack(ui::Alignment::center(),
-                    {ArcProgress{periodColor(entry.state), entry.percent}.body(),
-                     ui::VStack(ui::HorizontalAlignment::center, 0,
-                                {ui::Spacer(),
-                                 ui::Text::verbatim(entry.progressTitle)
-                                     .font(systemFont(12, Weight::medium))
-                                     .foregroundColor(label.opacity(0.5))
-                                     .lineLimit(1)
-                                     .minimumScaleFactor(0.5)
-                                     .padding(ui::Edge::horizontal, 16),
-                                 ui::Text::verbatim(entry.progress)
-                                     .font(systemFont(17, Weight::bold))
-                                     .foregroundColor(label)
-                                     .lineLimit(1)
-                                     .minimumScaleFactor(0.5)
-                                     .padding(ui::Edge::horizontal, 12)})}),
-         ui::Spacer(spacing),
-         ui::Text(kTwoStringsKey, {entry.endTitle, entry.end})
-             .font(systemFont(12, Weight::medium))
-             .foregroundColor(label.opacity(0.5))
-             .lineLimit(1)
-             .minimumScaleFactor(0.5)});
+    return ui::VStack(ui::HorizontalAlignment::leading, 0,
+                      {ui::Text::verbatim(uppercased(entry.stateTitle))
+                           .font(systemFont(11, Weight::medium))
+                           .foregroundColor(label.opacity(0.5)),
+                       ui::ZStack(ui::Alignment::center(),
+                                  {ArcProgress{periodColor(entry.state), entry.percent}.body(),
+                                   ui::VStack(ui::HorizontalAlignment::center, 0,
+                                              {ui::Spacer(),
+                                               ui::Text::verbatim(entry.progressTitle)
+                                                   .font(systemFont(12, Weight::medium))
+                                                   .foregroundColor(label.opacity(0.5))
+                                                   .lineLimit(1)
+                                                   .minimumScaleFactor(0.5)
+                                                   .padding(ui::Edge::horizontal, 16),
+                                               ui::Text::verbatim(entry.progress)
+                                                   .font(systemFont(17, Weight::bold))
+                                                   .foregroundColor(label)
+                                                   .lineLimit(1)
+                                                   .minimumScaleFactor(0.5)
+                                                   .padding(ui::Edge::horizontal, 12)})}),
+                       ui::Spacer(spacing),
+                       ui::Text(kTwoStringsKey, {entry.endTitle, entry.end})
+                           .font(systemFont(12, Weight::medium))
+                           .foregroundColor(label.opacity(0.5))
+                           .lineLimit(1)
+                           .minimumScaleFactor(0.5)});
 }
 
 ui::View ArcProgress::body() const {
-    return ui::ZStack(ui::Alignment::center(),
-                      {Arc{strokeColor.opacity(0.15), 1.0}.body(), Arc{strokeColor, progress}.body()})
+    return ui::ZStack(ui::Alignment::center(), {Arc{strokeColor.opacity(0.15), 1.0}.body(),
+                                                Arc{strokeColor, progress}.body()})
         .padding(Arc::kLineWidth / 2);
 }
 

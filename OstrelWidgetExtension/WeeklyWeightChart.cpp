@@ -33,11 +33,11 @@ ui::View label(const std::string& text) {
 }  // namespace
 
 ui::View Chart::body() const {
-    return ui::HStack(
-        ui::VerticalAlignment::center, std::nullopt,
-        {LeftLabels{entry.weightValues}.body().offset(0, -14).padding(2),
-         ui::VStack(ui::HorizontalAlignment::center, std::nullopt,
-                    {ChartCanvas{entry, 5, 5, 10}.body(), BottomLabels{entry.weightDates}.body()})});
+    return ui::HStack(ui::VerticalAlignment::center, std::nullopt,
+                      {LeftLabels{entry.weightValues}.body().offset(0, -14).padding(2),
+                       ui::VStack(ui::HorizontalAlignment::center, std::nullopt,
+                                  {ChartCanvas{entry, 5, 5, 10}.body(),
+                                   BottomLabels{entry.weightDates}.body()})});
 }
 
 ui::View ChartCanvas::body() const {
@@ -57,8 +57,7 @@ ui::View ChartCanvas::body() const {
             std::vector<int> positions;
             for (int i = 0; i < static_cast<int>(bars); ++i) positions.push_back(i);
             return ui::ZStack(
-                ui::Alignment::topLeading(),
-                {ui::ForEach(positions, [&](int i) {
+                ui::Alignment::topLeading(), {ui::ForEach(positions, [&](int i) {
                     return ChartDoubleBar{barWidthValue, element(shown.fastingParts, i),
                                           element(shown.eatingParts, i),
                                           element(shown.weightLogs, i)}
@@ -82,20 +81,21 @@ ui::View ChartDoubleBar::body() const {
         std::vector<ui::View> layers;
         if (bar.eating && bar.fasting) {
             const ui::RoundedRectangle shape({6, 6}, ui::RoundedCornerStyle::continuous);
-            layers.push_back(ui::VStack(
-                ui::HorizontalAlignment::center, 0,
-                {shape.frame(bar.width, height * *bar.eating)
-                     .foregroundColor(ui::Color::named(kChartEatingBarColor)),
-                 shape.frame(bar.width, height * *bar.fasting)
-                     .foregroundColor(ui::Color::named(kChartFastingBarColor))}));
+            layers.push_back(
+                ui::VStack(ui::HorizontalAlignment::center, 0,
+                           {shape.frame(bar.width, height * *bar.eating)
+                                .foregroundColor(ui::Color::named(kChartEatingBarColor)),
+                            shape.frame(bar.width, height * *bar.fasting)
+                                .foregroundColor(ui::Color::named(kChartFastingBarColor))}));
         }
         if (bar.value) {
             layers.push_back(
-                ui::ZStack(ui::Alignment::center(),
-                           {ui::Circle().fill(ui::Color::named(kEatingColor)).frame(16, std::nullopt),
-                            ui::Circle()
-                                .fill(ui::Color(platform::UIColor::systemBackground()))
-                                .frame(10, std::nullopt)})
+                ui::ZStack(
+                    ui::Alignment::center(),
+                    {ui::Circle().fill(ui::Color::named(kEatingColor)).frame(16, std::nullopt),
+                     ui::Circle()
+                         .fill(ui::Color(platform::UIColor::systemBackground()))
+                         .frame(10, std::nullopt)})
                     .offset(0, (*bar.value - 0.5) * height));
         }
         return ui::ZStack(ui::Alignment::center(), layers);
@@ -122,16 +122,18 @@ ui::View LinePath::body() const {
             path.move(point(present.front()));
             for (std::size_t k : present) path.addLine(point(k));
         }
-        return ui::Shape(path).stroke(ui::Color::named(kEatingColor),
-                                      ui::StrokeStyle(3, ui::LineCap::butt, ui::LineJoin::miter, 10));
+        return ui::Shape(path).stroke(
+            ui::Color::named(kEatingColor),
+            ui::StrokeStyle(3, ui::LineCap::butt, ui::LineJoin::miter, 10));
     });
 }
 
 ui::View LeftLabels::body() const {
     return ui::VStack(ui::HorizontalAlignment::center, std::nullopt,
                       {ui::ForEach(values, [](const std::string& value) {
-                          return ui::ZStack(ui::Alignment::center(),
-                                            {ui::Rectangle().fill(ui::Color::clear()), label(value)})
+                          return ui::ZStack(
+                                     ui::Alignment::center(),
+                                     {ui::Rectangle().fill(ui::Color::clear()), label(value)})
                               .fixedSize(true, false);
                       })});
 }

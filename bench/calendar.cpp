@@ -2,16 +2,16 @@
 // so the layer's own share (reading the environment, zone and calendar set-up, the
 // formatter per call) is visible.
 
+#include "platform/i18n/Calendar.h"
+
 #include <benchmark/benchmark.h>
-
-#include <memory>
-
 #include <unicode/calendar.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
+#include <memory>
+
 #include "OstrelKit/foundation/DateHelpers.h"
-#include "platform/i18n/Calendar.h"
 #include "platform/testing/ScopedEnvironment.h"
 
 namespace {

@@ -49,7 +49,9 @@ struct Window {
 struct History {
     std::vector<Window> windows;
 
-    void encode(platform::Encoder& encoder) const { encoder.container()->encode(windows, kWindows); }
+    void encode(platform::Encoder& encoder) const {
+        encoder.container()->encode(windows, kWindows);
+    }
     static History decode(platform::Decoder& decoder) {
         return {decoder.container()->decode<std::vector<Window>>(kWindows)};
     }
@@ -90,8 +92,10 @@ History bareRead(const Json& document) {
     h.windows.reserve(windows.size());
     for (const Json& row : windows) {
         std::optional<Date> end;
-        if (auto it = row.find(kEndDate); it != row.end() && !it->is_null()) end = Date(it->get<double>());
-        h.windows.push_back({Date(row.at(kStartDate).get<double>()), end, row.at(kNote).get<std::string>()});
+        if (auto it = row.find(kEndDate); it != row.end() && !it->is_null())
+            end = Date(it->get<double>());
+        h.windows.push_back(
+            {Date(row.at(kStartDate).get<double>()), end, row.at(kNote).get<std::string>()});
     }
     return h;
 }

@@ -54,7 +54,8 @@ struct Fixture {
         ostrel::Setting::planControlMode().update(ostrel::PlanControlMode::auto_);
     }
     static void store(const char* key, const char* json) {
-        ostrel::sharedUserDefaults()->set(platform::PropertyListValue(platform::Data::fromString(json)), key);
+        ostrel::sharedUserDefaults()->set(
+            platform::PropertyListValue(platform::Data::fromString(json)), key);
     }
     platform::testing::ScopedDataHome home;
     platform::testing::ScopedEnvironment environment;
@@ -66,12 +67,16 @@ void BM_TimelineRequest(benchmark::State& state) {
     const Provider provider;
     for (auto _ : state) {
         std::size_t count = 0;
-        provider.getTimeline({}, [&](platform::Timeline<Entry> timeline) { count = timeline.entries.size(); });
+        provider.getTimeline(
+            {}, [&](platform::Timeline<Entry> timeline) { count = timeline.entries.size(); });
         if (count != 2) state.SkipWithError("expected two entries");
         benchmark::DoNotOptimize(count);
     }
 }
-BENCHMARK(BM_TimelineRequest)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TimelineRequest)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 
 // The floor of a request: the same three records, as bare JSON in a table of the same layout,
 // read in one transaction with a statement prepared once, and parsed.
@@ -80,21 +85,23 @@ void BM_BareReadAndParse(benchmark::State& state) {
     const std::string path = (fixture.home.path() / "bare.sqlite").string();
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
-    sqlite3_exec(db, "PRAGMA journal_mode = WAL; CREATE TABLE defaults (key TEXT PRIMARY KEY, value BLOB)", nullptr,
-                 nullptr, nullptr);
+    sqlite3_exec(
+        db, "PRAGMA journal_mode = WAL; CREATE TABLE defaults (key TEXT PRIMARY KEY, value BLOB)",
+        nullptr, nullptr, nullptr);
     const std::pair<const char*, const char*> records[] = {
         {"AppGroupCore", kRunningCore}, {"appGroupTodayLog", kWater}, {"appGroupWeight", kWeight}};
     for (const auto& [key, json] : records) {
         sqlite3_stmt* insert = nullptr;
         sqlite3_prepare_v2(db, "INSERT INTO defaults VALUES (?1, ?2)", -1, &insert, nullptr);
         sqlite3_bind_text(insert, 1, key, -1, SQLITE_STATIC);
-        sqlite3_bind_blob(insert, 2, json, static_cast<int>(std::char_traits<char>::length(json)), SQLITE_STATIC);
+        sqlite3_bind_blob(insert, 2, json, static_cast<int>(std::char_traits<char>::length(json)),
+                          SQLITE_STATIC);
         sqlite3_step(insert);
         sqlite3_finalize(insert);
     }
     sqlite3_stmt* select = nullptr;
-    sqlite3_prepare_v3(db, "SELECT value FROM defaults WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT, &select,
-                       nullptr);
+    sqlite3_prepare_v3(db, "SELECT value FROM defaults WHERE key = ?1", -1,
+                       SQLITE_PREPARE_PERSISTENT, &select, nullptr);
     for (auto _ : state) {
         std::size_t parsed = 0;
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
@@ -102,7 +109,8 @@ void BM_BareReadAndParse(benchmark::State& state) {
             sqlite3_bind_text(select, 1, record.first, -1, SQLITE_STATIC);
             if (sqlite3_step(select) == SQLITE_ROW) {
                 const auto* bytes = static_cast<const char*>(sqlite3_column_blob(select, 0));
-                const auto json = nlohmann::json::parse(bytes, bytes + sqlite3_column_bytes(select, 0));
+                const auto json =
+                    nlohmann::json::parse(bytes, bytes + sqlite3_column_bytes(select, 0));
                 parsed += json.size();
             }
             sqlite3_reset(select);
@@ -113,12 +121,16 @@ void BM_BareReadAndParse(benchmark::State& state) {
     sqlite3_finalize(select);
     sqlite3_close(db);
 }
-BENCHMARK(BM_BareReadAndParse)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareReadAndParse)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 
 // A weight record of that many weeks, each as a new user's app writes it.
 std::string weightOfWeeks(std::int64_t weeks) {
     std::string json = R"({"weightWeeks":[)";
-    for (std::int64_t i = 0; i < weeks; ++i) json += (i ? "," : "") + std::string(R"({"date":"w","weightLog":70.0})");
+    for (std::int64_t i = 0; i < weeks; ++i)
+        json += (i ? "," : "") + std::string(R"({"date":"w","weightLog":70.0})");
     return json + "]}";
 }
 
@@ -150,17 +162,24 @@ void BM_TimelineRequestWithRollForward(benchmark::State& state) {
         state.PauseTiming();
         Fixture::store("AppGroupCore", kEndedCore);
         state.ResumeTiming();
-        provider.getTimeline({}, [](platform::Timeline<Entry> timeline) { benchmark::DoNotOptimize(timeline); });
+        provider.getTimeline(
+            {}, [](platform::Timeline<Entry> timeline) { benchmark::DoNotOptimize(timeline); });
     }
 }
-BENCHMARK(BM_TimelineRequestWithRollForward)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TimelineRequestWithRollForward)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_Placeholder(benchmark::State& state) {
     Fixture fixture;
     const Provider provider;
     for (auto _ : state) benchmark::DoNotOptimize(provider.placeholder({}));
 }
-BENCHMARK(BM_Placeholder)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Placeholder)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 
 // The pieces.
 
@@ -203,26 +222,38 @@ void BM_LoadAppGroupCore(benchmark::State& state) {
     const Provider provider = boundProvider();
     for (auto _ : state) benchmark::DoNotOptimize(provider.loadAppGroupCore());
 }
-BENCHMARK(BM_LoadAppGroupCore)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadAppGroupCore)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_CurrentState(benchmark::State& state) {
     Fixture fixture;
     const Provider provider = boundProvider();
     for (auto _ : state) benchmark::DoNotOptimize(provider.currentState(platform::Date(kNow)));
 }
-BENCHMARK(BM_CurrentState)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CurrentState)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_ProgressText(benchmark::State& state) {
     Fixture fixture;
     const Provider provider = boundProvider();
-    for (auto _ : state) benchmark::DoNotOptimize(provider.makeProgress(State::autoModeEating, platform::Date(kNow)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            provider.makeProgress(State::autoModeEating, platform::Date(kNow)));
 }
-BENCHMARK(BM_ProgressText)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ProgressText)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_EndText(benchmark::State& state) {
     Fixture fixture;
     const Provider provider = boundProvider();
-    for (auto _ : state) benchmark::DoNotOptimize(provider.eatingEnd(State::autoModeEating, platform::Date(kNow)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(provider.eatingEnd(State::autoModeEating, platform::Date(kNow)));
 }
 BENCHMARK(BM_EndText)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
@@ -234,30 +265,40 @@ void BM_WeightFields(benchmark::State& state) {
         benchmark::DoNotOptimize(provider.makeWeightLogs());
     }
 }
-BENCHMARK(BM_WeightFields)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WeightFields)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_DurationFormatter(benchmark::State& state) {
     Fixture fixture;
     for (auto _ : state) {
         platform::DateComponentsFormatter formatter;
-        formatter.setAllowedUnits({platform::Calendar::Component::hour, platform::Calendar::Component::minute});
+        formatter.setAllowedUnits(
+            {platform::Calendar::Component::hour, platform::Calendar::Component::minute});
         formatter.setUnitsStyle(platform::DateComponentsFormatter::UnitsStyle::abbreviated);
         benchmark::DoNotOptimize(formatter.string(19800));
     }
 }
-BENCHMARK(BM_DurationFormatter)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DurationFormatter)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_CurrentCalendar(benchmark::State& state) {
     Fixture fixture;
     for (auto _ : state) benchmark::DoNotOptimize(platform::Calendar::current());
 }
-BENCHMARK(BM_CurrentCalendar)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CurrentCalendar)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 
 // Keeps the median CPU time per iteration of each benchmark (name and arguments), in
 // microseconds, for the figures printed at the end. A request does no waiting, so its CPU
 // time is its cost; wall time on a shared machine also counts the other processes.
 class MedianReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
@@ -280,17 +321,17 @@ int main(int argc, char** argv) {
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const auto print = [&](const char* what, const char* figure, const char* floor, const char* floorName,
-                           const char* target) {
+    const auto print = [&](const char* what, const char* figure, const char* floor,
+                           const char* floorName, const char* target) {
         const auto a = reporter.medians.find(figure);
         const auto b = reporter.medians.find(floor);
         if (a == reporter.medians.end() || b == reporter.medians.end() || b->second <= 0) return;
         std::printf("%s: %.1f us CPU, %s %.1f us, ratio %.2f (%s)\n", what, a->second, floorName,
                     b->second, a->second / b->second, target);
     };
-    print("timeline request", "BM_TimelineRequest", "BM_BareReadAndParse", "floor (read and parse only)",
-          "target: under 100 us and 3x");
-    print("timeline request over 5,000 weeks", "BM_TimelineRequestOverWeeks/5000", "BM_TimelineRequestOverWeeks/5",
-          "over 5 weeks", "linear: under 1,000x");
+    print("timeline request", "BM_TimelineRequest", "BM_BareReadAndParse",
+          "floor (read and parse only)", "target: under 100 us and 3x");
+    print("timeline request over 5,000 weeks", "BM_TimelineRequestOverWeeks/5000",
+          "BM_TimelineRequestOverWeeks/5", "over 5 weeks", "linear: under 1,000x");
     return 0;
 }

@@ -67,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     platform::JSONDecoder decoder;
     platform::JSONEncoder encoder;
     roundTrip<std::vector<Row>>(decoder, encoder, data);
-    roundTrip<std::map<std::string, std::vector<std::optional<std::string>>>>(decoder, encoder, data);
+    roundTrip<std::map<std::string, std::vector<std::optional<std::string>>>>(decoder, encoder,
+                                                                              data);
     decoder.dateDecodingStrategy = platform::JSONDecoder::DateDecodingStrategy::iso8601;
     encoder.dateEncodingStrategy = platform::JSONEncoder::DateEncodingStrategy::iso8601;
     roundTrip<Row>(decoder, encoder, data);

@@ -32,8 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     for (const auto& format : formats) {
-        for (const platform::Locale* locale : {static_cast<const platform::Locale*>(nullptr), &german}) {
-            platform::FormatResult result = platform::String::formatChecked(format, locale, arguments);
+        for (const platform::Locale* locale :
+             {static_cast<const platform::Locale*>(nullptr), &german}) {
+            platform::FormatResult result =
+                platform::String::formatChecked(format, locale, arguments);
             if (result.error && result.text != format.text) std::abort();
         }
     }

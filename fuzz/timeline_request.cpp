@@ -57,10 +57,11 @@ bool decodes(const platform::Data& bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const auto home = std::filesystem::temp_directory_path() / ("ostrel-fuzz-" + std::to_string(::getpid()));
+    const auto home =
+        std::filesystem::temp_directory_path() / ("ostrel-fuzz-" + std::to_string(::getpid()));
     std::filesystem::create_directories(home);
     const platform::DataFolderNames names{std::string(ostrel::kDataHomeVariable),
-                                        std::string(ostrel::kDataFolderName)};
+                                          std::string(ostrel::kDataFolderName)};
     platform::setDataFolderNames(names);
     ::setenv(names.variable.c_str(), home.c_str(), 1);
     ::setenv("TZ", "America/New_York", 1);
@@ -81,13 +82,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Provider::SharedObjects shared = Provider::SharedObjects::process();
     shared.suite = [] { return gSuite; };
-    shared.planControlMode = [size] { return size % 2 ? ostrel::PlanControlMode::auto_ : ostrel::PlanControlMode::manual; };
+    shared.planControlMode = [size] {
+        return size % 2 ? ostrel::PlanControlMode::auto_ : ostrel::PlanControlMode::manual;
+    };
     shared.now = [] { return platform::Date(kNow); };
     shared.localizedString = [](const std::string& key) { return key; };
     const Provider provider(std::move(shared));
 
     std::size_t count = 0;
-    provider.getTimeline({}, [&](platform::Timeline<Entry> timeline) { count = timeline.entries.size(); });
+    provider.getTimeline(
+        {}, [&](platform::Timeline<Entry> timeline) { count = timeline.entries.size(); });
     if (count != 0 && count != 2) std::abort();
     if (!decodes(core) && gSuite->data(kCoreKey) != core) {
         std::fprintf(stderr, "an undecodable period record was overwritten\n");

@@ -20,10 +20,10 @@
 namespace ostrel {
 
 class AnyEncoder {
-public:
-    using EncodingImplementation = std::variant<std::shared_ptr<platform::JSONEncoder>,
-                                                std::shared_ptr<platform::PropertyListEncoder>,
-                                                DataEncoder>;
+  public:
+    using EncodingImplementation =
+        std::variant<std::shared_ptr<platform::JSONEncoder>,
+                     std::shared_ptr<platform::PropertyListEncoder>, DataEncoder>;
 
     explicit AnyEncoder(std::shared_ptr<platform::JSONEncoder> encoder)
         : implementation(std::move(encoder)) {}
@@ -49,10 +49,10 @@ public:
 };
 
 class AnyDecoder {
-public:
-    using DecodingImplementation = std::variant<std::shared_ptr<platform::JSONDecoder>,
-                                                std::shared_ptr<platform::PropertyListDecoder>,
-                                                DataDecoder>;
+  public:
+    using DecodingImplementation =
+        std::variant<std::shared_ptr<platform::JSONDecoder>,
+                     std::shared_ptr<platform::PropertyListDecoder>, DataDecoder>;
 
     explicit AnyDecoder(std::shared_ptr<platform::JSONDecoder> decoder)
         : implementation(std::move(decoder)) {}

@@ -25,18 +25,24 @@ Date ApplicationExtension<Date>::with(int h, int m) {
     return Calendar::current().date(components).value_or(Date::now());
 }
 
-Date ApplicationExtension<Date>::plus(double durationH) const { return base.addingTimeInterval(durationH * 3600.0); }
+Date ApplicationExtension<Date>::plus(double durationH) const {
+    return base.addingTimeInterval(durationH * 3600.0);
+}
 
-Date ApplicationExtension<Date>::minus(double durationH) const { return base.addingTimeInterval(-durationH * 3600.0); }
+Date ApplicationExtension<Date>::minus(double durationH) const {
+    return base.addingTimeInterval(-durationH * 3600.0);
+}
 
 Date ApplicationExtension<Date>::startOfDay() const { return Calendar::current().startOfDay(base); }
 
 std::optional<Date> ApplicationExtension<Date>::convertToToday() const {
     const Calendar calendar = Calendar::current();
-    const auto time = calendar.dateComponents({Component::hour, Component::minute, Component::second}, base);
-    return calendar.dateBySettingHour(time.hour.value_or(0), time.minute.value_or(0), time.second.value_or(0),
-                                      Date::now(), Calendar::MatchingPolicy::nextTime,
-                                      Calendar::RepeatedTimePolicy::first, Calendar::SearchDirection::forward);
+    const auto time =
+        calendar.dateComponents({Component::hour, Component::minute, Component::second}, base);
+    return calendar.dateBySettingHour(
+        time.hour.value_or(0), time.minute.value_or(0), time.second.value_or(0), Date::now(),
+        Calendar::MatchingPolicy::nextTime, Calendar::RepeatedTimePolicy::first,
+        Calendar::SearchDirection::forward);
 }
 
 Date ApplicationExtension<Date>::localDate() const {
@@ -51,12 +57,16 @@ std::string ApplicationExtension<Date>::localizedTimeString() const {
 
 bool ApplicationExtension<Date>::timeIsEarlerThanTimeFrom(Date date) const {
     const Calendar calendar = Calendar::current();
-    const auto mine = calendar.dateComponents({Component::hour, Component::minute, Component::second}, base);
-    const auto theirs = calendar.dateComponents({Component::hour, Component::minute, Component::second}, date);
-    if (!mine.hour || !mine.minute || !mine.second || !theirs.hour || !theirs.minute || !theirs.second) {
+    const auto mine =
+        calendar.dateComponents({Component::hour, Component::minute, Component::second}, base);
+    const auto theirs =
+        calendar.dateComponents({Component::hour, Component::minute, Component::second}, date);
+    if (!mine.hour || !mine.minute || !mine.second || !theirs.hour || !theirs.minute ||
+        !theirs.second) {
         return false;
     }
-    return std::tie(*mine.hour, *mine.minute, *mine.second) < std::tie(*theirs.hour, *theirs.minute, *theirs.second);
+    return std::tie(*mine.hour, *mine.minute, *mine.second) <
+           std::tie(*theirs.hour, *theirs.minute, *theirs.second);
 }
 
 std::vector<Date> ApplicationExtension<Date>::obtainDates(Date lower, Date upper) {

@@ -1,9 +1,9 @@
 #include "OstrelKit/foundation/DataEncoder.h"
 
-#include "platform/core/Utf8.h"
-
 #include <bit>
 #include <cstring>
+
+#include "platform/core/Utf8.h"
 
 namespace ostrel {
 
@@ -35,14 +35,18 @@ U readLittleEndian(const Data& data) {
 class UnsupportedUnkeyedCodingContainer;
 
 class UnsupportedKeyedCodingContainer final : public platform::KeyedEncodingContainer {
-public:
+  public:
     explicit UnsupportedKeyedCodingContainer(std::shared_ptr<platform::Encoder> parent)
         : parent_(std::move(parent)) {}
 
     CodingPath codingPath() const override { return {}; }
-    void encodeNil(const CodingKey&) override { throw EncodeError(EncodeError::unsupportedContainerType); }
-#define X(T) \
-    void encodePrimitive(T, const CodingKey&) override { throw EncodeError(EncodeError::unsupportedContainerType); }
+    void encodeNil(const CodingKey&) override {
+        throw EncodeError(EncodeError::unsupportedContainerType);
+    }
+#define X(T)                                                      \
+    void encodePrimitive(T, const CodingKey&) override {          \
+        throw EncodeError(EncodeError::unsupportedContainerType); \
+    }
     OSTREL_CODING_PRIMITIVES(X)
 #undef X
     void encodePrimitive(std::string_view, const CodingKey&) override {
@@ -59,12 +63,12 @@ public:
     std::shared_ptr<platform::Encoder> superEncoder() override { return parent_; }
     std::shared_ptr<platform::Encoder> superEncoder(const CodingKey&) override { return parent_; }
 
-private:
+  private:
     std::shared_ptr<platform::Encoder> parent_;
 };
 
 class UnsupportedUnkeyedCodingContainer final : public platform::UnkeyedEncodingContainer {
-public:
+  public:
     explicit UnsupportedUnkeyedCodingContainer(std::shared_ptr<platform::Encoder> parent)
         : parent_(std::move(parent)) {}
 
@@ -75,7 +79,9 @@ public:
     void encodePrimitive(T) override { throw EncodeError(EncodeError::unsupportedContainerType); }
     OSTREL_CODING_PRIMITIVES(X)
 #undef X
-    void encodePrimitive(std::string_view) override { throw EncodeError(EncodeError::unsupportedContainerType); }
+    void encodePrimitive(std::string_view) override {
+        throw EncodeError(EncodeError::unsupportedContainerType);
+    }
     // The one place the generic write reports the value rather than the container.
     void encodeGeneric(const platform::EncodableRef&) override {
         throw EncodeError(EncodeError::unsupportedValue);
@@ -91,7 +97,7 @@ public:
     }
     std::shared_ptr<platform::Encoder> superEncoder() override { return parent_; }
 
-private:
+  private:
     std::shared_ptr<platform::Encoder> parent_;
 };
 
@@ -103,16 +109,21 @@ UnsupportedKeyedCodingContainer::nestedUnkeyedContainer(const CodingKey&) {
 class UnsupportedUnkeyedDecodingContainer;
 
 class UnsupportedKeyedDecodingContainer final : public platform::KeyedDecodingContainer {
-public:
-    explicit UnsupportedKeyedDecodingContainer(std::shared_ptr<DataDecoder::DecoderImplementation> parent)
+  public:
+    explicit UnsupportedKeyedDecodingContainer(
+        std::shared_ptr<DataDecoder::DecoderImplementation> parent)
         : parent_(std::move(parent)) {}
 
     CodingPath codingPath() const override { return {}; }
     std::vector<CodingKey> allKeys() const override { return {}; }
     bool contains(const CodingKey&) const override { return false; }
-    bool decodeNil(const CodingKey&) override { throw DecodeError(DecodeError::unsupportedContainerType); }
-#define X(T) \
-    void decodePrimitive(T&, const CodingKey&) override { throw DecodeError(DecodeError::unsupportedContainerType); }
+    bool decodeNil(const CodingKey&) override {
+        throw DecodeError(DecodeError::unsupportedContainerType);
+    }
+#define X(T)                                                      \
+    void decodePrimitive(T&, const CodingKey&) override {         \
+        throw DecodeError(DecodeError::unsupportedContainerType); \
+    }
     OSTREL_CODING_PRIMITIVES(X)
 #undef X
     void decodePrimitive(std::string&, const CodingKey&) override {
@@ -129,7 +140,7 @@ public:
     std::shared_ptr<platform::Decoder> superDecoder() override { return fresh(); }
     std::shared_ptr<platform::Decoder> superDecoder(const CodingKey&) override { return fresh(); }
 
-private:
+  private:
     std::shared_ptr<platform::Decoder> fresh() const {
         return std::make_shared<DataDecoder::DecoderImplementation>(parent_->data);
     }
@@ -137,7 +148,7 @@ private:
 };
 
 class UnsupportedUnkeyedDecodingContainer final : public platform::UnkeyedDecodingContainer {
-public:
+  public:
     explicit UnsupportedUnkeyedDecodingContainer(
         std::shared_ptr<DataDecoder::DecoderImplementation> parent)
         : parent_(std::move(parent)) {}
@@ -151,7 +162,9 @@ public:
     void decodePrimitive(T&) override { throw DecodeError(DecodeError::unsupportedContainerType); }
     OSTREL_CODING_PRIMITIVES(X)
 #undef X
-    void decodePrimitive(std::string&) override { throw DecodeError(DecodeError::unsupportedContainerType); }
+    void decodePrimitive(std::string&) override {
+        throw DecodeError(DecodeError::unsupportedContainerType);
+    }
     void decodeGeneric(platform::DecodableSlot&) override {
         throw DecodeError(DecodeError::unsupportedContainerType);
     }
@@ -165,7 +178,7 @@ public:
         return std::make_shared<DataDecoder::DecoderImplementation>(parent_->data);
     }
 
-private:
+  private:
     std::shared_ptr<DataDecoder::DecoderImplementation> parent_;
 };
 
@@ -267,9 +280,9 @@ void DataDecoder::DecoderImplementation::decodePrimitive(bool& out) {
     out = !data.empty() && (data[0] & 1) != 0;
 }
 
-#define OSTREL_INTEGER_READ(T)                                                       \
-    void DataDecoder::DecoderImplementation::decodePrimitive(T& out) {               \
-        out = static_cast<T>(readLittleEndian<std::make_unsigned_t<T>>(data));       \
+#define OSTREL_INTEGER_READ(T)                                                 \
+    void DataDecoder::DecoderImplementation::decodePrimitive(T& out) {         \
+        out = static_cast<T>(readLittleEndian<std::make_unsigned_t<T>>(data)); \
     }
 OSTREL_INTEGER_READ(std::int8_t)
 OSTREL_INTEGER_READ(std::int16_t)

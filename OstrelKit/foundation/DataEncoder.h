@@ -19,7 +19,7 @@ namespace ostrel {
 // The error shared in shape by both directions: a case without payload.
 template <class Tag>
 class DataCoderError : public platform::Error {
-public:
+  public:
     enum class Code { unsupportedContainerType, unsupportedValue };
     static constexpr Code unsupportedContainerType = Code::unsupportedContainerType;
     static constexpr Code unsupportedValue = Code::unsupportedValue;
@@ -38,12 +38,12 @@ public:
                                                        : "unsupportedValue";
     }
 
-private:
+  private:
     Code code_;
 };
 
 class DataEncoder {
-public:
+  public:
     struct ErrorTag {};
     using Error = DataCoderError<ErrorTag>;
     class EncoderImplementation;
@@ -55,13 +55,13 @@ public:
     template <class T>
     platform::Data encode(const T& value) const;
 
-private:
+  private:
     static std::shared_ptr<EncoderImplementation> makeState();
     static platform::Data finish(EncoderImplementation& state);
 };
 
 class DataDecoder {
-public:
+  public:
     struct ErrorTag {};
     using Error = DataCoderError<ErrorTag>;
     class DecoderImplementation;
@@ -73,7 +73,7 @@ public:
     template <class T>
     T decode(const platform::Data& data) const;
 
-private:
+  private:
     static std::shared_ptr<DecoderImplementation> makeState(const platform::Data& data);
 };
 
@@ -82,7 +82,7 @@ class DataEncoder::EncoderImplementation final
     : public platform::Encoder,
       public platform::SingleValueEncodingContainer,
       public std::enable_shared_from_this<EncoderImplementation> {
-public:
+  public:
     std::optional<platform::Data> data;
 
     platform::CodingPath codingPath() const override { return {}; }
@@ -98,7 +98,7 @@ public:
     void encodePrimitive(std::string_view value) override;
     void encodeGeneric(const platform::EncodableRef& value) override;
 
-private:
+  private:
     platform::UserInfo userInfo_;
 };
 
@@ -107,7 +107,7 @@ class DataDecoder::DecoderImplementation final
     : public platform::Decoder,
       public platform::SingleValueDecodingContainer,
       public std::enable_shared_from_this<DecoderImplementation> {
-public:
+  public:
     explicit DecoderImplementation(platform::Data input) : data(std::move(input)) {}
 
     platform::Data data;
@@ -125,7 +125,7 @@ public:
     void decodePrimitive(std::string& out) override;
     void decodeGeneric(platform::DecodableSlot& slot) override;
 
-private:
+  private:
     platform::UserInfo userInfo_;
 };
 

@@ -23,7 +23,8 @@ constexpr const char* kNarrowNoBreakSpace = "\u202F";
 
 void removeAll(std::string& text, const std::string& part) {
     if (part.empty()) return;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at)) text.erase(at, part.size());
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at))
+        text.erase(at, part.size());
 }
 
 using platform::replaceAll;
@@ -39,7 +40,8 @@ void removeAllSpaceVariants(std::string& text, const std::string& part) {
     }
 }
 
-DateFormatter makeFormatter(Style dateStyle, Style timeStyle, const std::optional<platform::Locale>& customLocale) {
+DateFormatter makeFormatter(Style dateStyle, Style timeStyle,
+                            const std::optional<platform::Locale>& customLocale) {
     DateFormatter formatter;
     formatter.setDateStyle(dateStyle);
     formatter.setTimeStyle(timeStyle);
@@ -54,7 +56,8 @@ std::string DateFormatting::dateString(platform::Date date, Style style, Include
     std::string text = makeFormatter(style, Style::none, customLocale).string(date);
     if (includeYear == IncludeYear::always) return text;
     // The year is always written in the default locale, even beside a custom one.
-    const std::string year = stringWithFormat(includeYear == IncludeYear::default_ ? now() : date, kYearFormat);
+    const std::string year =
+        stringWithFormat(includeYear == IncludeYear::default_ ? now() : date, kYearFormat);
     removeAllSpaceVariants(text, kCommaBeforeYear + year);
     removeAllSpaceVariants(text, kDeBeforeYear + year);
     removeAllSpaceVariants(text, kSpaceBeforeYear + year);
@@ -64,8 +67,10 @@ std::string DateFormatting::dateString(platform::Date date, Style style, Include
     return text;
 }
 
-std::string DateFormatting::timeString(platform::Date date, const std::optional<platform::Locale>& customLocale) {
-    std::string result = platform::lowercased(makeFormatter(Style::none, Style::short_, customLocale).string(date));
+std::string DateFormatting::timeString(platform::Date date,
+                                       const std::optional<platform::Locale>& customLocale) {
+    std::string result =
+        platform::lowercased(makeFormatter(Style::none, Style::short_, customLocale).string(date));
     // ICU puts a narrow no-break space (U+202F) before the day period where the system's
     // text had a space; both become the no-break space.
     replaceAll(result, " ", kNoBreakSpace);
@@ -73,13 +78,14 @@ std::string DateFormatting::timeString(platform::Date date, const std::optional<
     return result;
 }
 
-std::optional<platform::Date> DateFormatting::date(const std::string& text,
-                                                   const std::optional<platform::Locale>& customLocale) {
+std::optional<platform::Date> DateFormatting::date(
+    const std::string& text, const std::optional<platform::Locale>& customLocale) {
     return makeFormatter(Style::long_, Style::none, customLocale).date(text);
 }
 
-std::optional<platform::Date> DateFormatting::date(const std::string& dateText, const std::string& timeText,
-                                                   const std::optional<platform::Locale>& customLocale) {
+std::optional<platform::Date> DateFormatting::date(
+    const std::string& dateText, const std::string& timeText,
+    const std::optional<platform::Locale>& customLocale) {
     auto day = date(dateText, customLocale);
     if (!day) return std::nullopt;
     auto time = makeFormatter(Style::none, Style::short_, customLocale).date(timeText);
@@ -97,7 +103,8 @@ std::string DateFormatting::stringWithFormat(platform::Date date, const std::str
     return formatter(format).string(date);
 }
 
-std::optional<platform::Date> DateFormatting::dateWithFormat(const std::string& text, const std::string& format) {
+std::optional<platform::Date> DateFormatting::dateWithFormat(const std::string& text,
+                                                             const std::string& format) {
     return formatter(format).date(text);
 }
 

@@ -24,12 +24,14 @@ constexpr const char* kMonthsUnit = " month(s) to ";
 
 Date add(Date date, Component component, int value, const char* unit) {
     if (auto result = Calendar::current().dateByAdding(component, value, date)) return *result;
-    platform::fatalError(kCouldNotAdd + std::to_string(value) + unit + date.description() + kSomehow);
+    platform::fatalError(kCouldNotAdd + std::to_string(value) + unit + date.description() +
+                         kSomehow);
 }
 
 std::optional<Date> atMidnight(const Calendar& calendar, Date date) {
     return calendar.dateBySettingHour(0, 0, 0, date, Calendar::MatchingPolicy::nextTime,
-                                      Calendar::RepeatedTimePolicy::first, Calendar::SearchDirection::forward);
+                                      Calendar::RepeatedTimePolicy::first,
+                                      Calendar::SearchDirection::forward);
 }
 
 bool same(Date date, std::optional<Date> other, Component granularity) {
@@ -42,7 +44,9 @@ Date now() { return Date::now(); }
 
 Date todayAtMidnight() { return normalizedAtMidnight(now()); }
 
-Date normalizedAtMidnight(Date date) { return atMidnight(Calendar::current(), date).value_or(date); }
+Date normalizedAtMidnight(Date date) {
+    return atMidnight(Calendar::current(), date).value_or(date);
+}
 
 Date normalizedAtFollowingMidnight(Date date) { return addingDays(normalizedAtMidnight(date), 1); }
 
@@ -54,20 +58,29 @@ Date normalizedAtDayEnd(Date date) {
 }
 
 Date addingDays(Date date, int days) { return add(date, Component::day, days, kDaysUnit); }
-Date addingSeconds(Date date, int seconds) { return add(date, Component::second, seconds, kSecondsUnit); }
-Date addingMinutes(Date date, int minutes) { return add(date, Component::minute, minutes, kMinutesUnit); }
-Date addingMonths(Date date, int months) { return add(date, Component::month, months, kMonthsUnit); }
+Date addingSeconds(Date date, int seconds) {
+    return add(date, Component::second, seconds, kSecondsUnit);
+}
+Date addingMinutes(Date date, int minutes) {
+    return add(date, Component::minute, minutes, kMinutesUnit);
+}
+Date addingMonths(Date date, int months) {
+    return add(date, Component::month, months, kMonthsUnit);
+}
 
-Date addingHours(Date date, int hours) { return date.addingTimeInterval(static_cast<double>(hours) * 3600.0); }
+Date addingHours(Date date, int hours) {
+    return date.addingTimeInterval(static_cast<double>(hours) * 3600.0);
+}
 Date addingHours(Date date, double hours) { return date.addingTimeInterval(hours * 3600.0); }
 
 Date withTimeComponent(Date date, Date timeOf) {
     const Calendar calendar = Calendar::current();
-    const auto time = calendar.dateComponents({Component::hour, Component::minute, Component::second}, timeOf);
+    const auto time =
+        calendar.dateComponents({Component::hour, Component::minute, Component::second}, timeOf);
     const Date midnight = atMidnight(calendar, date).value_or(date);
     return calendar
-        .dateBySettingHour(time.hour.value_or(0), time.minute.value_or(0), time.second.value_or(0), midnight,
-                           Calendar::MatchingPolicy::nextTimePreservingSmallerComponents,
+        .dateBySettingHour(time.hour.value_or(0), time.minute.value_or(0), time.second.value_or(0),
+                           midnight, Calendar::MatchingPolicy::nextTimePreservingSmallerComponents,
                            Calendar::RepeatedTimePolicy::first, Calendar::SearchDirection::forward)
         .value_or(midnight);
 }
@@ -83,23 +96,34 @@ bool isSomeDaysAgo(Date date, int n, Date referenceDate) {
 }
 
 int daysSince(Date date, Date referenceDate) {
-    const int hours = Calendar::current().dateComponents({Component::hour}, date, referenceDate).hour.value_or(0);
+    const int hours =
+        Calendar::current().dateComponents({Component::hour}, date, referenceDate).hour.value_or(0);
     return static_cast<int>(std::ceil(static_cast<double>(hours) / 24.0));
 }
 
 std::int64_t fullDaysFrom(Date date, Date from) {
-    if (auto days = Calendar::current().dateComponents({Component::day}, from, date).day) return *days;
+    if (auto days = Calendar::current().dateComponents({Component::day}, from, date).day)
+        return *days;
     return std::numeric_limits<std::int64_t>::max();
 }
 
-bool isOnSameDayAs(Date date, std::optional<Date> other) { return same(date, other, Component::day); }
-bool isOnSameWeekAs(Date date, std::optional<Date> other) { return same(date, other, Component::weekOfYear); }
-bool isOnSameMonthAs(Date date, std::optional<Date> other) { return same(date, other, Component::month); }
-bool isOnSameWeekday(Date date, std::optional<Date> other) { return same(date, other, Component::weekday); }
+bool isOnSameDayAs(Date date, std::optional<Date> other) {
+    return same(date, other, Component::day);
+}
+bool isOnSameWeekAs(Date date, std::optional<Date> other) {
+    return same(date, other, Component::weekOfYear);
+}
+bool isOnSameMonthAs(Date date, std::optional<Date> other) {
+    return same(date, other, Component::month);
+}
+bool isOnSameWeekday(Date date, std::optional<Date> other) {
+    return same(date, other, Component::weekday);
+}
 
 std::optional<Date> startOfWeek(Date date) {
     const Calendar calendar = Calendar::current();
-    auto components = calendar.dateComponents({Component::yearForWeekOfYear, Component::weekOfYear}, date);
+    auto components =
+        calendar.dateComponents({Component::yearForWeekOfYear, Component::weekOfYear}, date);
     return calendar.date(components);
 }
 
@@ -113,7 +137,9 @@ Date firstDayOfMonth(Date date) {
     return addingDays(date, 1 - day);
 }
 
-Date offset(Date date, DayOfWeek to) { return addingDays(date, to.rawValue() - DayOfWeek::forDate(date).rawValue()); }
+Date offset(Date date, DayOfWeek to) {
+    return addingDays(date, to.rawValue() - DayOfWeek::forDate(date).rawValue());
+}
 
 std::string stringWithFormat(Date date, const std::string& format) {
     platform::DateFormatter formatter;

@@ -12,7 +12,7 @@ namespace ostrel {
 // The span of past days the weight graph shows, stored by its raw text: "week" ... "max", or
 // "custom:<start>-<end>" with both days in the "dd/MMM/yyyy" form of the current locale.
 class DateRange {
-public:
+  public:
     enum class Kind { week, month, threeMonth, sixMonth, year, max, custom };
 
     explicit DateRange(Kind kind);
@@ -39,7 +39,7 @@ public:
     // Compares the kinds only: every custom range equals the custom option.
     bool operator==(const DateRange& other) const { return kind_ == other.kind_; }
 
-private:
+  private:
     DateRange(Kind kind, platform::Date startDate, platform::Date endDate)
         : kind_(kind), startDate_(startDate), endDate_(endDate) {}
 

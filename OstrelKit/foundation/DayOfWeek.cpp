@@ -60,7 +60,8 @@ DayOfWeek DayOfWeek::forDayInWeek(int n) {
 }
 
 DayOfWeek DayOfWeek::forDate(platform::Date date) {
-    const int weekday = platform::Calendar::current().component(platform::Calendar::Component::weekday, date);
+    const int weekday =
+        platform::Calendar::current().component(platform::Calendar::Component::weekday, date);
     return fromRawValue(weekday).value_or(sunday);
 }
 
@@ -75,7 +76,9 @@ std::string DayOfWeek::localizedName() const {
     return writer.string(addingDays(referenceSunday, rawValue() - 1));
 }
 
-const char* DayOfWeek::englishName() const { return kEnglishNames[static_cast<std::size_t>(rawValue() - 1)]; }
+const char* DayOfWeek::englishName() const {
+    return kEnglishNames[static_cast<std::size_t>(rawValue() - 1)];
+}
 
 void DayOfWeek::encode(platform::Encoder& encoder) const {
     encoder.singleValueContainer()->encode(std::string(englishName()));
@@ -87,7 +90,8 @@ DayOfWeek DayOfWeek::decode(platform::Decoder& decoder) {
     for (std::size_t i = 0; i < kEnglishNames.size(); ++i) {
         if (name == kEnglishNames[i]) return DayOfWeek(static_cast<Case>(i + 1));
     }
-    throw platform::DecodingError::dataCorrupted({container->codingPath(), name + kInvalidNameSuffix, nullptr});
+    throw platform::DecodingError::dataCorrupted(
+        {container->codingPath(), name + kInvalidNameSuffix, nullptr});
 }
 
 }  // namespace ostrel

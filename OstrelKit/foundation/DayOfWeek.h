@@ -20,7 +20,7 @@ namespace ostrel {
 // settings store that number, JSON records the English name ("Monday"). Everything that
 // depends on the week reads Calendar::current() at the call.
 class DayOfWeek {
-public:
+  public:
     enum class Case : int { sunday = 1, monday, tuesday, wednesday, thursday, friday, saturday };
 
     static const DayOfWeek sunday, monday, tuesday, wednesday, thursday, friday, saturday;
@@ -60,7 +60,7 @@ public:
     constexpr bool operator==(const DayOfWeek&) const = default;
     constexpr auto operator<=>(const DayOfWeek&) const = default;
 
-private:
+  private:
     Case value_;
 };
 

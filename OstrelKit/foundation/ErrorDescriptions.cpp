@@ -9,7 +9,8 @@ namespace ostrel {
 
 namespace {
 
-constexpr std::string_view kOperationCouldNotBeCompleted = "The operation couldn\u2019t be completed.";
+constexpr std::string_view kOperationCouldNotBeCompleted =
+    "The operation couldn\u2019t be completed.";
 constexpr std::string_view kLocationErrorDomain = "kCLErrorDomain";
 constexpr std::string_view kLocationUnknownText = "The location could not be determined.";
 

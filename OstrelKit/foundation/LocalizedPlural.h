@@ -16,8 +16,8 @@ std::string LocalizedPlural(const std::string& key, std::int64_t count, const st
 std::string LocalizedPlural(const std::string& key, double count, const std::string& comment);
 
 template <std::integral T>
-    requires(!std::same_as<T, std::int64_t> && !std::same_as<T, bool>)
-std::string LocalizedPlural(const std::string& key, T count, const std::string& comment) {
+requires(!std::same_as<T, std::int64_t> && !std::same_as<T, bool>) std::string
+    LocalizedPlural(const std::string& key, T count, const std::string& comment) {
     return LocalizedPlural(key, static_cast<std::int64_t>(count), comment);
 }
 

@@ -34,7 +34,8 @@ struct ApplicationLanguage {
 // language and may be called from any thread.
 struct String {
     enum class PresentationStyle { regular, compact };
-    static constexpr PresentationStyle systemPreferredPresentationStyle = PresentationStyle::regular;
+    static constexpr PresentationStyle systemPreferredPresentationStyle =
+        PresentationStyle::regular;
 
     // Named texts; `delete` is a keyword, hence delete_().
     static std::string weight();
@@ -126,7 +127,8 @@ struct String {
     static std::string usingFractionalHalfHourSymbol(std::string_view text);
 
     // Durations below: whole minutes for 1 to 59 minutes except 29 to 31, otherwise half
-    // hours. Only the window's start and end are read. No window gives noEatingWindow(), an open one flexibleEatingWindow().
+    // hours. Only the window's start and end are read. No window gives noEatingWindow(), an open
+    // one flexibleEatingWindow().
     static std::string eatingWindowDuration(const std::shared_ptr<const Window>& window);
     static std::string eatingWindowDurationHours(double hours);
     // No value gives flexibleEatingWindow().
@@ -136,10 +138,12 @@ struct String {
     static std::string windowDurationHours(std::optional<double> hours);
     // "16 hour fast" in half hours without "½"; no value: "Fasting" (compact) or
     // "Currently fasting" (regular).
-    static std::string fastDuration(std::optional<double> seconds, PresentationStyle presentationStyle);
+    static std::string fastDuration(std::optional<double> seconds,
+                                    PresentationStyle presentationStyle);
     // Hours with "½", or minutes inside the minutes band; no duration counts as 0 hours.
     static std::string numberOfHours(double hours, bool usingSingularFragment);
-    static std::string numberOfHoursForDuration(std::optional<double> seconds, bool usingSingularFragment);
+    static std::string numberOfHoursForDuration(std::optional<double> seconds,
+                                                bool usingSingularFragment);
     // Whole minutes, whatever the length.
     static std::string numberOfMinutes(double seconds, bool usingSingularFragment);
     static std::string numberOfEatingWindows(std::int64_t count);

@@ -43,7 +43,8 @@ using platform::replaceAll;
 // ICU writes a narrow no-break space before the day period ("5:00\u202FPM"); these texts
 // are defined with an ordinary blank there.
 std::string shortTime(platform::Date date) {
-    std::string time = lowercased(platform::DateFormatter::localizedString(date, Style::none, Style::short_));
+    std::string time =
+        lowercased(platform::DateFormatter::localizedString(date, Style::none, Style::short_));
     replaceAll(time, kNarrowNoBreakSpace, " ");
     return time;
 }
@@ -74,7 +75,10 @@ std::string String::whatDidYouHaveForDinner(platform::Date usingMostRelevantMeal
     std::string lunch = LocalizedString(kLunchKey, kLunchComment);
     std::string dinner = LocalizedString(kDinnerKey, kDinnerComment);
     // Hour 11 is late morning: lunch is the meal most people have had or are having by then.
-    const std::string& meal = hour <= 3 ? dinner : hour <= 10 ? breakfast : hour <= 15 ? lunch : dinner;
+    const std::string& meal = hour <= 3    ? dinner
+                              : hour <= 10 ? breakfast
+                              : hour <= 15 ? lunch
+                                           : dinner;
     return LocalizedString(kMealPromptKey, lowercased(meal), kMealPromptComment);
 }
 

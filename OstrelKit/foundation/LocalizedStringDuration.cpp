@@ -82,7 +82,8 @@ std::int64_t wholeMinutes(double seconds) {
 std::string eatingWindowDurationText(double hours) {
     double seconds = hours * kSecondsPerHour;
     if (isInMinutesBand(seconds)) {
-        return LocalizedPlural(kEatingWindowMinutesKey, wholeMinutes(seconds), kEatingWindowMinutesComment);
+        return LocalizedPlural(kEatingWindowMinutesKey, wholeMinutes(seconds),
+                               kEatingWindowMinutesComment);
     }
     return LocalizedPlural(kEatingWindowHoursKey, halfHours(seconds), kEatingWindowHoursComment);
 }
@@ -98,28 +99,34 @@ std::string windowDurationText(std::optional<double> hours) {
 }
 
 std::string minutesText(double seconds, bool singularFragment) {
-    return LocalizedPlural(singularFragment ? kMinuteFragmentKey : kMinutesKey, wholeMinutes(seconds),
-                           kMinutesComment);
+    return LocalizedPlural(singularFragment ? kMinuteFragmentKey : kMinutesKey,
+                           wholeMinutes(seconds), kMinutesComment);
 }
 
 }  // namespace
 
 std::string String::usingFractionalHalfHourSymbol(std::string_view text) {
     std::string result = kStartMarker + std::string(text);
-    for (const auto& [pattern, replacement] : kHalfHourRewrites) replaceAll(result, pattern, replacement);
+    for (const auto& [pattern, replacement] : kHalfHourRewrites)
+        replaceAll(result, pattern, replacement);
     return result;
 }
 
-std::string String::eatingWindowDurationHours(double hours) { return eatingWindowDurationText(hours); }
+std::string String::eatingWindowDurationHours(double hours) {
+    return eatingWindowDurationText(hours);
+}
 
 std::string String::eatingWindowDurationSeconds(std::optional<double> seconds) {
     if (!seconds) return flexibleEatingWindow();
     return eatingWindowDurationText(*seconds / kSecondsPerHour);
 }
 
-std::string String::windowDurationHours(std::optional<double> hours) { return windowDurationText(hours); }
+std::string String::windowDurationHours(std::optional<double> hours) {
+    return windowDurationText(hours);
+}
 
-std::string String::fastDuration(std::optional<double> seconds, PresentationStyle presentationStyle) {
+std::string String::fastDuration(std::optional<double> seconds,
+                                 PresentationStyle presentationStyle) {
     if (!seconds) {
         return presentationStyle == PresentationStyle::compact ? fasting() : currentlyFasting();
     }
@@ -133,11 +140,12 @@ std::string String::numberOfHours(double hours, bool usingSingularFragment) {
     return numberOfHoursForDuration(hours * kSecondsPerHour, usingSingularFragment);
 }
 
-std::string String::numberOfHoursForDuration(std::optional<double> seconds, bool usingSingularFragment) {
+std::string String::numberOfHoursForDuration(std::optional<double> seconds,
+                                             bool usingSingularFragment) {
     double duration = seconds.value_or(0);
     if (isInMinutesBand(duration)) return minutesText(duration, usingSingularFragment);
-    return usingFractionalHalfHourSymbol(LocalizedPlural(usingSingularFragment ? kHourFragmentKey : kHoursKey,
-                                                         halfHours(duration), kHoursComment));
+    return usingFractionalHalfHourSymbol(LocalizedPlural(
+        usingSingularFragment ? kHourFragmentKey : kHoursKey, halfHours(duration), kHoursComment));
 }
 
 std::string String::numberOfMinutes(double seconds, bool usingSingularFragment) {

@@ -1,17 +1,17 @@
 #pragma once
 
 #include <memory>
-#include "platform/core/SourceLocation.h"
 #include <string_view>
 
 #include "platform/coding/Coding.h"
+#include "platform/core/SourceLocation.h"
 
 namespace ostrel {
 
 // The framework's one log. Every line begins with "ℹ️ "; the message is written as it is,
 // never read as a format. Subclass and assign to shared() to redirect every caller.
 class LoggingManager {
-public:
+  public:
     static constexpr std::string_view kLinePrefix = "\u2139\uFE0F ";
     static constexpr std::string_view kFatalIssuePrefix = "\U0001F6D1 [FATAL ISSUE] ";
     static constexpr std::string_view kCriticalIssuePrefix = "\U0001F6D1 [CRITICAL ISSUE] ";
@@ -32,8 +32,9 @@ public:
     // Logs "ℹ️ 🛑 [CRITICAL ISSUE] " and the message, and returns.
     virtual void debugFatalError(std::string_view message, std::string_view file, unsigned line);
 
-    [[noreturn]] void fatalError(std::string_view message,
-                                 platform::SourceLocation at = platform::SourceLocation::current()) {
+    [[noreturn]] void fatalError(
+        std::string_view message,
+        platform::SourceLocation at = platform::SourceLocation::current()) {
         fatalError(message, at.file_name(), at.line());
     }
     void debugFatalError(std::string_view message,

@@ -32,7 +32,7 @@ class SharedWindowManagerSource final : public NotificationWindowSource {
         const auto status = WindowManager::shared()->currentStatus(referenceDate);
         if (!status) return std::nullopt;
         return status->mode() == WindowManagerStatus::Mode::fasting ? StatusMode::fasting
-                                                                     : StatusMode::eatingWindow;
+                                                                    : StatusMode::eatingWindow;
     }
     std::shared_ptr<const Window> windowBefore(const Window& window) const override {
         const auto manager = WindowManager::shared();

@@ -5,10 +5,10 @@
 
 #include "OstrelKit/foundation/ApplicationExtension.h"
 #include "OstrelKit/foundation/DateHelpers.h"
-#include "OstrelKit/settings/DayOfWeekOffset.h"
 #include "OstrelKit/notifications/NotificationCategory.h"
 #include "OstrelKit/notifications/NotificationManager.h"
 #include "OstrelKit/notifications/NotificationWindowSource.h"
+#include "OstrelKit/settings/DayOfWeekOffset.h"
 #include "OstrelKit/settings/Settings.h"
 #include "platform/i18n/Calendar.h"
 

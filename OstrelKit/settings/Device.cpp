@@ -42,7 +42,8 @@ DeviceType DeviceType::decode(platform::Decoder& decoder) {
     const auto text = container->decode<std::string>();
     if (auto type = fromRawValue(text)) return *type;
     throw platform::DecodingError::dataCorrupted(
-        {container->codingPath(), "Cannot initialize DeviceType from invalid String value " + text, nullptr});
+        {container->codingPath(), "Cannot initialize DeviceType from invalid String value " + text,
+         nullptr});
 }
 
 void Device::encode(platform::Encoder& encoder) const {

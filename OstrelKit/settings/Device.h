@@ -12,12 +12,12 @@ namespace ostrel {
 
 // The kind of a user's device; coded as its raw text.
 class DeviceType {
-public:
+  public:
     enum Value { iPhone, iPad, appleWatch, mac };
     static constexpr const char* kCodingTypeName = "DeviceType";
 
     constexpr DeviceType(Value value) : value_(value) {}  // NOLINT: used like the enum
-    constexpr operator Value() const { return value_; }  // NOLINT
+    constexpr operator Value() const { return value_; }   // NOLINT
 
     // "iPhone", "iPad", "Apple Watch" or "Mac", exactly; none for any other text.
     static std::optional<DeviceType> fromRawValue(std::string_view rawValue);
@@ -27,7 +27,7 @@ public:
     void encode(platform::Encoder& encoder) const;
     static DeviceType decode(platform::Decoder& decoder);
 
-private:
+  private:
     Value value_;
 };
 

@@ -7,14 +7,16 @@ namespace ostrel {
 
 // Switches a feature on or off by a condition fixed in the code.
 class FeatureFlag {
-public:
+  public:
     // The cases custom (a closure asked on every read), enabled, disabled and
     // enabledOnDebugBuilds (on only in a build without NDEBUG).
     class Condition {
-    public:
+      public:
         enum class Kind { custom, enabled, disabled, enabledOnDebugBuilds };
 
-        static Condition custom(std::function<bool()> isEnabled) { return Condition(std::move(isEnabled)); }
+        static Condition custom(std::function<bool()> isEnabled) {
+            return Condition(std::move(isEnabled));
+        }
         static Condition enabled() { return Condition(Kind::enabled); }
         static Condition disabled() { return Condition(Kind::disabled); }
         static Condition enabledOnDebugBuilds() { return Condition(Kind::enabledOnDebugBuilds); }
@@ -22,9 +24,10 @@ public:
         Kind kind() const { return kind_; }
         bool isEnabled() const;
 
-    private:
+      private:
         explicit Condition(Kind kind) : kind_(kind) {}
-        explicit Condition(std::function<bool()> closure) : kind_(Kind::custom), closure_(std::move(closure)) {}
+        explicit Condition(std::function<bool()> closure)
+            : kind_(Kind::custom), closure_(std::move(closure)) {}
 
         Kind kind_;
         std::function<bool()> closure_;
@@ -39,7 +42,7 @@ public:
     // The social feature (groups and devices): disabled.
     static const FeatureFlag& socialService();
 
-private:
+  private:
     Condition condition_;
 };
 

@@ -10,9 +10,13 @@ namespace ostrel {
 
 namespace {
 
-std::vector<std::string> asList(const std::set<std::string>& ids) { return {ids.begin(), ids.end()}; }
+std::vector<std::string> asList(const std::set<std::string>& ids) {
+    return {ids.begin(), ids.end()};
+}
 
-std::set<std::string> asSet(const std::vector<std::string>& ids) { return {ids.begin(), ids.end()}; }
+std::set<std::string> asSet(const std::vector<std::string>& ids) {
+    return {ids.begin(), ids.end()};
+}
 
 // Sets iterate in order, so equal sets hash alike however they were filled.
 std::size_t hashOf(const std::set<std::string>& ids) {
@@ -60,14 +64,16 @@ Group Group::decode(platform::Decoder& decoder) {
     result.description = container->decode<Description>(kDescriptionKey);
     result.memberUserIds = asSet(container->decode<std::vector<std::string>>(kMemberUserIdsKey));
     const auto admins = asSet(container->decode<std::vector<std::string>>(kAdminUserIdsKey));
-    std::set_intersection(admins.begin(), admins.end(), result.memberUserIds.begin(), result.memberUserIds.end(),
+    std::set_intersection(admins.begin(), admins.end(), result.memberUserIds.begin(),
+                          result.memberUserIds.end(),
                           std::inserter(result.adminUserIds, result.adminUserIds.end()));
     return result;
 }
 
 }  // namespace ostrel
 
-std::size_t std::hash<ostrel::Group::Description>::operator()(const ostrel::Group::Description& d) const noexcept {
+std::size_t std::hash<ostrel::Group::Description>::operator()(
+    const ostrel::Group::Description& d) const noexcept {
     std::size_t seed = std::hash<std::string>()(d.imageReference);
     ostrel::hashCombine(seed, std::hash<std::string>()(d.name));
     ostrel::hashCombine(seed, std::hash<std::string>()(d.description));
@@ -78,7 +84,8 @@ std::size_t std::hash<ostrel::Group::Description>::operator()(const ostrel::Grou
 std::size_t std::hash<ostrel::Group>::operator()(const ostrel::Group& group) const noexcept {
     std::size_t seed = std::hash<std::string>()(group.id);
     ostrel::hashCombine(seed, std::hash<std::string>()(group.invitationCode));
-    ostrel::hashCombine(seed, std::hash<double>()(group.dateCreated.timeIntervalSinceReferenceDate()));
+    ostrel::hashCombine(seed,
+                        std::hash<double>()(group.dateCreated.timeIntervalSinceReferenceDate()));
     ostrel::hashCombine(seed, ostrel::hashOf(group.adminUserIds));
     ostrel::hashCombine(seed, ostrel::hashOf(group.memberUserIds));
     ostrel::hashCombine(seed, std::hash<ostrel::Group::Description>()(group.description));

@@ -38,7 +38,8 @@ std::optional<BasicWindowScheduleType> BasicWindowScheduleType::fromRawValue(int
     return std::nullopt;
 }
 
-std::optional<WindowHistoryDisplayMode> WindowHistoryDisplayMode::fromRawValue(std::string_view rawValue) {
+std::optional<WindowHistoryDisplayMode> WindowHistoryDisplayMode::fromRawValue(
+    std::string_view rawValue) {
     if (rawValue == kWindowDurationRawValue) return WindowHistoryDisplayMode(windowDuration);
     if (rawValue == kFastingDurationRawValue) return WindowHistoryDisplayMode(fastingDuration);
     return std::nullopt;

@@ -37,27 +37,35 @@ struct RawValueTraits {
 template <>
 struct RawValueTraits<WeightUnit> {
     static std::string_view rawValue(WeightUnit unit) { return ostrel::rawValue(unit); }
-    static std::optional<WeightUnit> fromRawValue(std::string_view raw) { return weightUnitFromRawValue(raw); }
+    static std::optional<WeightUnit> fromRawValue(std::string_view raw) {
+        return weightUnitFromRawValue(raw);
+    }
 };
 
 template <>
 struct RawValueTraits<HeightUnit> {
     static std::string_view rawValue(HeightUnit unit) { return ostrel::rawValue(unit); }
-    static std::optional<HeightUnit> fromRawValue(std::string_view raw) { return heightUnitFromRawValue(raw); }
+    static std::optional<HeightUnit> fromRawValue(std::string_view raw) {
+        return heightUnitFromRawValue(raw);
+    }
 };
 
 template <class A>
-using RawValueOf = std::remove_cvref_t<decltype(RawValueTraits<A>::rawValue(std::declval<const A&>()))>;
+using RawValueOf =
+    std::remove_cvref_t<decltype(RawValueTraits<A>::rawValue(std::declval<const A&>()))>;
 
 // An enumeration in the sense of the settings: a C++ enum, or a type with raw values.
 template <class A>
-concept SettingEnumeration = std::is_enum_v<A> || requires(const A& value) { value.rawValue(); };
+concept SettingEnumeration = std::is_enum_v<A> || requires(const A& value) {
+    value.rawValue();
+};
 
 // An option whose raw value is an integer or a text, stored as a number or a string.
 template <class A>
 concept RawRepresentable = requires(const A& value) {
     RawValueTraits<A>::rawValue(value);
-} && (std::is_integral_v<RawValueOf<A>> || std::is_convertible_v<RawValueOf<A>, std::string_view>);
+}
+&&(std::is_integral_v<RawValueOf<A>> || std::is_convertible_v<RawValueOf<A>, std::string_view>);
 
 // The value types a primitive setting holds; never an enumeration.
 template <class A>
@@ -83,7 +91,8 @@ std::optional<A> convert(const platform::PropertyListValue& stored) {
         return platform::exactInteger(stored);
     } else if constexpr (std::same_as<A, double>) {
         return platform::exactDouble(stored);
-    } else if constexpr (std::same_as<A, std::string> || std::same_as<A, std::optional<std::string>>) {
+    } else if constexpr (std::same_as<A, std::string> ||
+                         std::same_as<A, std::optional<std::string>>) {
         if (const auto* text = stored.get<std::string>()) return A(*text);
         return std::nullopt;
     } else if constexpr (std::same_as<A, platform::Date>) {
@@ -123,7 +132,8 @@ std::optional<A> caseFromStored(const platform::PropertyListValue& stored) {
     using Raw = RawValueOf<A>;
     if constexpr (std::is_integral_v<Raw>) {
         const auto number = platform::exactInteger(stored);
-        if (!number || *number < std::numeric_limits<Raw>::min() || *number > std::numeric_limits<Raw>::max()) {
+        if (!number || *number < std::numeric_limits<Raw>::min() ||
+            *number > std::numeric_limits<Raw>::max()) {
             return std::nullopt;
         }
         return RawValueTraits<A>::fromRawValue(static_cast<Raw>(*number));
@@ -138,7 +148,8 @@ template <RawRepresentable A>
 std::optional<A> caseFromRawValue(const RawValueArgument<A>& raw) {
     using Raw = RawValueOf<A>;
     if constexpr (std::is_integral_v<Raw>) {
-        if (raw < std::numeric_limits<Raw>::min() || raw > std::numeric_limits<Raw>::max()) return std::nullopt;
+        if (raw < std::numeric_limits<Raw>::min() || raw > std::numeric_limits<Raw>::max())
+            return std::nullopt;
         return RawValueTraits<A>::fromRawValue(static_cast<Raw>(raw));
     } else {
         return RawValueTraits<A>::fromRawValue(raw);

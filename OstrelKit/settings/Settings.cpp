@@ -19,7 +19,8 @@ using platform::PropertyListValue;
 // The stored format shared with the app: every key exactly as the app writes it.
 constexpr const char* kActiveFastingPlanKey = "OLOstrelactiveFastingPlan";
 constexpr const char* kActiveFastingPlanStartDateKey = "OLOstrelActiveFastingPlanStartDate";
-constexpr const char* kActiveFastingPlanActivationDateKey = "OLOstrelActiveFastingPlanActivationDate";
+constexpr const char* kActiveFastingPlanActivationDateKey =
+    "OLOstrelActiveFastingPlanActivationDate";
 constexpr const char* kLastSkipDayDateKey = "OLOstrelLastSkipDayDate";
 constexpr const char* kSocialUserIdKey = "OLOstrelSocialUserID";
 constexpr const char* kBasicWindowLengthKey = "OLWindowLengthSettingPath";
@@ -74,7 +75,8 @@ constexpr const char* kWaterTrackerNotificationKey = "water_tracker_notification
 constexpr const char* kChallengesNotificationKey = "challenges_notification";
 constexpr const char* kLastDayOfChallengeDateKey = "last_day_of_challenge_date";
 constexpr const char* kEndOfOnesChallengeDateKey = "end_of_once_challenge_date";
-constexpr const char* kOrderedChallengesInRecomendationKey = "challenges.orderedChallengesInRecomendation";
+constexpr const char* kOrderedChallengesInRecomendationKey =
+    "challenges.orderedChallengesInRecomendation";
 constexpr const char* kLastFPCompleteEventSentValueKey = "last_fpcomplete_event_sent_value";
 
 // 15 hours after midnight, as elapsed time.
@@ -98,7 +100,7 @@ void makeInitialStoreIfNeeded(StoreReference& reference) {
 // A record whose default is computed at its first use and kept until a test resets it.
 template <class Record>
 class FrozenRecord {
-public:
+  public:
     template <class Make>
     Record get(Make make) {
         std::lock_guard lock(mutex_);
@@ -110,7 +112,7 @@ public:
         record_.reset();
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::optional<Record> record_;
 };
@@ -168,90 +170,112 @@ void Setting::store(const std::optional<PropertyListValue>& value, const std::st
 
 void Setting::reportArchivingFailure(const std::string& key, const std::exception& error) {
     LoggingManager::shared()->debugFatalError("Could not archive the value for \"" + key +
-                                              "\"; keeping the stored value. " + legibleDescription(error));
+                                              "\"; keeping the stored value. " +
+                                              legibleDescription(error));
 }
 
 // ---------------------------------------------------------------------------------------
 // The registry.
 
 #define OSTREL_SETTING(Kind, Type, name, key, defaultValue) \
-    const Setting::Kind<Type>& Setting::name() {             \
-        static const Kind<Type> record(key, defaultValue);   \
-        return record;                                       \
+    const Setting::Kind<Type>& Setting::name() {            \
+        static const Kind<Type> record(key, defaultValue);  \
+        return record;                                      \
     }
 
-OSTREL_SETTING(EnumSettingWithNil, FastingPlan, activeFastingPlan, kActiveFastingPlanKey, std::nullopt)
-OSTREL_SETTING(PrimitiveSettingOrNil, Date, activeFastingPlanStartDate, kActiveFastingPlanStartDateKey, std::nullopt)
-OSTREL_SETTING(PrimitiveSettingOrNil, Date, activeFastingPlanActivationDate, kActiveFastingPlanActivationDateKey,
+OSTREL_SETTING(EnumSettingWithNil, FastingPlan, activeFastingPlan, kActiveFastingPlanKey,
                std::nullopt)
+OSTREL_SETTING(PrimitiveSettingOrNil, Date, activeFastingPlanStartDate,
+               kActiveFastingPlanStartDateKey, std::nullopt)
+OSTREL_SETTING(PrimitiveSettingOrNil, Date, activeFastingPlanActivationDate,
+               kActiveFastingPlanActivationDateKey, std::nullopt)
 OSTREL_SETTING(PrimitiveSettingOrNil, Date, lastSkipDayDate, kLastSkipDayDateKey, std::nullopt)
-OSTREL_SETTING(PrimitiveSetting, std::optional<std::string>, socialUserId, kSocialUserIdKey, std::nullopt)
+OSTREL_SETTING(PrimitiveSetting, std::optional<std::string>, socialUserId, kSocialUserIdKey,
+               std::nullopt)
 OSTREL_SETTING(PrimitiveSetting, double, basicWindowLength, kBasicWindowLengthKey, 5.0)
-OSTREL_SETTING(EnumSetting, BasicWindowScheduleType, basicWindowScheduleType, kBasicWindowScheduleTypeKey,
-               BasicWindowScheduleType::timed)
+OSTREL_SETTING(EnumSetting, BasicWindowScheduleType, basicWindowScheduleType,
+               kBasicWindowScheduleTypeKey, BasicWindowScheduleType::timed)
 
 Setting::PrimitiveSetting<Date> Setting::scheduleTime() {
     return scheduleTimeRecord().get([] {
-        return PrimitiveSetting<Date>(kScheduleTimeKey, todayAtMidnight().addingTimeInterval(kScheduleTimeAfterMidnight));
+        return PrimitiveSetting<Date>(
+            kScheduleTimeKey, todayAtMidnight().addingTimeInterval(kScheduleTimeAfterMidnight));
     });
 }
 
-OSTREL_SETTING(EnumSetting, ScheduleType::RepeatStrategy, fastingGoalRepeatStrategy, kFastingGoalRepeatStrategyKey,
-               ScheduleType::RepeatStrategy::single)
-OSTREL_SETTING(PrimitiveSetting, double, fastingGoalTargetDuration, kFastingGoalTargetDurationKey, 68400.0)
-OSTREL_SETTING(EnumSetting, PlanControlMode, planControlMode, kPlanControlModeKey, PlanControlMode::manual)
-OSTREL_SETTING(PrimitiveSettingOrNil, Date, manualControlStartDate, kManualControlStartDateKey, std::nullopt)
-OSTREL_SETTING(PrimitiveSettingOrNil, Date, manualControlEndDate, kManualControlEndDateKey, std::nullopt)
-OSTREL_SETTING(PrimitiveSettingOrNil, double, manualControlWindowDuration, kManualControlWindowDurationKey,
+OSTREL_SETTING(EnumSetting, ScheduleType::RepeatStrategy, fastingGoalRepeatStrategy,
+               kFastingGoalRepeatStrategyKey, ScheduleType::RepeatStrategy::single)
+OSTREL_SETTING(PrimitiveSetting, double, fastingGoalTargetDuration, kFastingGoalTargetDurationKey,
+               68400.0)
+OSTREL_SETTING(EnumSetting, PlanControlMode, planControlMode, kPlanControlModeKey,
+               PlanControlMode::manual)
+OSTREL_SETTING(PrimitiveSettingOrNil, Date, manualControlStartDate, kManualControlStartDateKey,
                std::nullopt)
+OSTREL_SETTING(PrimitiveSettingOrNil, Date, manualControlEndDate, kManualControlEndDateKey,
+               std::nullopt)
+OSTREL_SETTING(PrimitiveSettingOrNil, double, manualControlWindowDuration,
+               kManualControlWindowDurationKey, std::nullopt)
 OSTREL_SETTING(PrimitiveSettingOrNil, Date, getReadyStartDate, kGetReadyStartDateKey, std::nullopt)
-OSTREL_SETTING(EnumSetting, DateRange, weightGraphDateRange, kWeightGraphDateRangeKey, DateRange(DateRange::Kind::week))
-OSTREL_SETTING(PrimitiveSetting, bool, weightGraphShowingWindows, kWeightGraphShowingWindowsKey, true)
+OSTREL_SETTING(EnumSetting, DateRange, weightGraphDateRange, kWeightGraphDateRangeKey,
+               DateRange(DateRange::Kind::week))
+OSTREL_SETTING(PrimitiveSetting, bool, weightGraphShowingWindows, kWeightGraphShowingWindowsKey,
+               true)
 OSTREL_SETTING(EnumSetting, WeightUnit, weightUnit, kWeightUnitKey, WeightUnit::pounds)
-OSTREL_SETTING(PrimitiveSetting, std::vector<Date>, hiddenWeights, kHiddenWeightsKey, std::vector<Date>{})
-OSTREL_SETTING(PrimitiveSetting, Date, hideWeightsEarlierThanDate, kHideWeightsEarlierThanDateKey, Date::distantPast())
+OSTREL_SETTING(PrimitiveSetting, std::vector<Date>, hiddenWeights, kHiddenWeightsKey,
+               std::vector<Date>{})
+OSTREL_SETTING(PrimitiveSetting, Date, hideWeightsEarlierThanDate, kHideWeightsEarlierThanDateKey,
+               Date::distantPast())
 OSTREL_SETTING(EnumSetting, HeightUnit, heightUnit, kHeightUnitKey, HeightUnit::feet)
 OSTREL_SETTING(PrimitiveSettingOrNil, Date, lastWeightLogDate, kLastWeightLogDateKey, std::nullopt)
-OSTREL_SETTING(EnumSetting, BooleanOption, weightNotification, kWeightNotificationKey, BooleanOption::enabled)
+OSTREL_SETTING(EnumSetting, BooleanOption, weightNotification, kWeightNotificationKey,
+               BooleanOption::enabled)
 OSTREL_SETTING(EnumSetting, WindowHistoryDisplayMode, windowHistoryMode, kWindowHistoryModeKey,
                WindowHistoryDisplayMode::windowDuration)
-OSTREL_SETTING(PrimitiveSetting, bool, hasSeenFastingDurationModal, kHasSeenFastingDurationModalKey, false)
-OSTREL_SETTING(EnumSetting, BooleanOption, sendWindowOpenedNotification, kSendWindowOpenedNotificationKey,
-               BooleanOption::enabled)
-OSTREL_SETTING(EnumSetting, BooleanOption, sendWindowClosedNotification, kSendWindowClosedNotificationKey,
-               BooleanOption::enabled)
-OSTREL_SETTING(EnumSetting, BooleanOption, sendHourBeforeFastingNotification, kSendHourBeforeFastingNotificationKey,
-               BooleanOption::enabled)
-OSTREL_SETTING(EnumSetting, BooleanOption, sendHourBeforeWindowNotification, kSendHourBeforeWindowNotificationKey,
-               BooleanOption::enabled)
-OSTREL_SETTING(EnumSetting, BooleanOption, sendHalfOfFastingNotification, kSendHalfOfFastingNotificationKey,
-               BooleanOption::disabled)
-OSTREL_SETTING(EnumSetting, BooleanOption, sendFiveHourReminderNotification, kSendFiveHourReminderNotificationKey,
-               BooleanOption::enabled)
-OSTREL_SETTING(EnumSetting, BooleanOption, sendTenHourReminderNotification, kSendTenHourReminderNotificationKey,
-               BooleanOption::enabled)
+OSTREL_SETTING(PrimitiveSetting, bool, hasSeenFastingDurationModal, kHasSeenFastingDurationModalKey,
+               false)
+OSTREL_SETTING(EnumSetting, BooleanOption, sendWindowOpenedNotification,
+               kSendWindowOpenedNotificationKey, BooleanOption::enabled)
+OSTREL_SETTING(EnumSetting, BooleanOption, sendWindowClosedNotification,
+               kSendWindowClosedNotificationKey, BooleanOption::enabled)
+OSTREL_SETTING(EnumSetting, BooleanOption, sendHourBeforeFastingNotification,
+               kSendHourBeforeFastingNotificationKey, BooleanOption::enabled)
+OSTREL_SETTING(EnumSetting, BooleanOption, sendHourBeforeWindowNotification,
+               kSendHourBeforeWindowNotificationKey, BooleanOption::enabled)
+OSTREL_SETTING(EnumSetting, BooleanOption, sendHalfOfFastingNotification,
+               kSendHalfOfFastingNotificationKey, BooleanOption::disabled)
+OSTREL_SETTING(EnumSetting, BooleanOption, sendFiveHourReminderNotification,
+               kSendFiveHourReminderNotificationKey, BooleanOption::enabled)
+OSTREL_SETTING(EnumSetting, BooleanOption, sendTenHourReminderNotification,
+               kSendTenHourReminderNotificationKey, BooleanOption::enabled)
 
 Setting::EnumSetting<DayOfWeek> Setting::firstDayOfWeek() {
-    return firstDayOfWeekRecord().get(
-        [] { return EnumSetting<DayOfWeek>(kFirstDayOfWeekKey, DayOfWeek::systemDefaultFirstDayInWeek()); });
+    return firstDayOfWeekRecord().get([] {
+        return EnumSetting<DayOfWeek>(kFirstDayOfWeekKey, DayOfWeek::systemDefaultFirstDayInWeek());
+    });
 }
 
-OSTREL_SETTING(PrimitiveSetting, bool, userHasUsedSiriExtension, kUserHasUsedSiriExtensionKey, false)
+OSTREL_SETTING(PrimitiveSetting, bool, userHasUsedSiriExtension, kUserHasUsedSiriExtensionKey,
+               false)
 OSTREL_SETTING(PrimitiveSetting, bool, appleWatchIsPaired, kAppleWatchIsPairedKey, false)
 OSTREL_SETTING(PrimitiveSetting, bool, watchAppIsInstalled, kWatchAppIsInstalledKey, false)
-OSTREL_SETTING(PrimitiveSetting, bool, watchAppHasEverBeenInstalled, kWatchAppHasEverBeenInstalledKey, false)
-OSTREL_SETTING(PrimitiveSetting, bool, watchComplicationEnabled, kWatchComplicationEnabledKey, false)
-OSTREL_SETTING(PrimitiveSetting, std::vector<Date>, skipEatingsDates, kSkipEatingsDatesKey, std::vector<Date>{})
+OSTREL_SETTING(PrimitiveSetting, bool, watchAppHasEverBeenInstalled,
+               kWatchAppHasEverBeenInstalledKey, false)
+OSTREL_SETTING(PrimitiveSetting, bool, watchComplicationEnabled, kWatchComplicationEnabledKey,
+               false)
+OSTREL_SETTING(PrimitiveSetting, std::vector<Date>, skipEatingsDates, kSkipEatingsDatesKey,
+               std::vector<Date>{})
 OSTREL_SETTING(PrimitiveSettingOrNil, Date, firstMealTime, kFirstMealTimeKey, std::nullopt)
 OSTREL_SETTING(PrimitiveSettingOrNil, Date, lastMealTime, kLastMealTimeKey, std::nullopt)
-OSTREL_SETTING(PrimitiveSettingOrNil, std::int64_t, triedFastContext, kTriedFastContextKey, std::nullopt)
+OSTREL_SETTING(PrimitiveSettingOrNil, std::int64_t, triedFastContext, kTriedFastContextKey,
+               std::nullopt)
 OSTREL_SETTING(PrimitiveSettingOrNil, std::int64_t, goalContext, kGoalContextKey, std::nullopt)
 OSTREL_SETTING(PrimitiveSettingOrNil, double, weightGoal, kWeightGoalKey, std::nullopt)
 OSTREL_SETTING(EnumSetting, WeightUnit, weightGoalUnit, kWeightGoalUnitKey, WeightUnit::pounds)
 OSTREL_SETTING(PrimitiveSetting, bool, planStartWithFasting, kPlanStartWithFastingKey, false)
 OSTREL_SETTING(PrimitiveSetting, std::int64_t, rateFPNumberInARow, kRateFPNumberInARowKey, 1)
 OSTREL_SETTING(PrimitiveSettingOrNil, std::int64_t, prevFeedback, kPrevFeedbackKey, std::nullopt)
-OSTREL_SETTING(PrimitiveSetting, std::int64_t, congratsScreenShownInARow, kCongratsScreenShownInARowKey, 1)
+OSTREL_SETTING(PrimitiveSetting, std::int64_t, congratsScreenShownInARow,
+               kCongratsScreenShownInARowKey, 1)
 OSTREL_SETTING(EnumSettingWithNil, Plan, recommendedPlan, kRecommendedPlanKey, std::nullopt)
 
 Setting::NSCodingSetting<platform::UnitVolume> Setting::volumeUnit() {
@@ -265,19 +289,26 @@ Setting::NSCodingSetting<platform::UnitVolume> Setting::volumeUnit() {
 
 OSTREL_SETTING(PrimitiveSetting, double, waterGoalCups, kWaterGoalCupsKey, 8.0)
 OSTREL_SETTING(PrimitiveSetting, std::int64_t, waterPortion, kWaterPortionKey, 0)
-OSTREL_SETTING(EnumSetting, BooleanOption, waterTrackerNotification, kWaterTrackerNotificationKey, BooleanOption::enabled)
-OSTREL_SETTING(EnumSetting, BooleanOption, challengesNotification, kChallengesNotificationKey, BooleanOption::enabled)
-OSTREL_SETTING(PrimitiveSettingOrNil, Date, lastDayOfChallengeDate, kLastDayOfChallengeDateKey, std::nullopt)
-OSTREL_SETTING(PrimitiveSettingOrNil, Date, endOfOnesChallengeDate, kEndOfOnesChallengeDateKey, std::nullopt)
-OSTREL_SETTING(PrimitiveSetting, bool, orderedChallengesInRecomendation, kOrderedChallengesInRecomendationKey, false)
-OSTREL_SETTING(PrimitiveSetting, std::int64_t, lastFPCompleteEventSentValue, kLastFPCompleteEventSentValueKey, -1)
+OSTREL_SETTING(EnumSetting, BooleanOption, waterTrackerNotification, kWaterTrackerNotificationKey,
+               BooleanOption::enabled)
+OSTREL_SETTING(EnumSetting, BooleanOption, challengesNotification, kChallengesNotificationKey,
+               BooleanOption::enabled)
+OSTREL_SETTING(PrimitiveSettingOrNil, Date, lastDayOfChallengeDate, kLastDayOfChallengeDateKey,
+               std::nullopt)
+OSTREL_SETTING(PrimitiveSettingOrNil, Date, endOfOnesChallengeDate, kEndOfOnesChallengeDateKey,
+               std::nullopt)
+OSTREL_SETTING(PrimitiveSetting, bool, orderedChallengesInRecomendation,
+               kOrderedChallengesInRecomendationKey, false)
+OSTREL_SETTING(PrimitiveSetting, std::int64_t, lastFPCompleteEventSentValue,
+               kLastFPCompleteEventSentValueKey, -1)
 
 #undef OSTREL_SETTING
 
 // ---------------------------------------------------------------------------------------
 
 WindowType Setting::windowType() {
-    if (basicWindowScheduleType().value() == BasicWindowScheduleType::flexible) return WindowType::flexible();
+    if (basicWindowScheduleType().value() == BasicWindowScheduleType::flexible)
+        return WindowType::flexible();
     return timedWindowType();
 }
 

@@ -37,10 +37,9 @@ struct Setting {
     template <setting_detail::PrimitiveSettingValue A>
     class PrimitiveSetting;
     template <setting_detail::PrimitiveSettingValue A>
-        requires(!std::same_as<A, std::optional<std::string>>)
-    class PrimitiveSettingOrNil;
+    requires(!std::same_as<A, std::optional<std::string>>) class PrimitiveSettingOrNil;
     template <class A>
-        requires std::derived_from<A, platform::NSCoding> && std::copy_constructible<A>
+    requires std::derived_from<A, platform::NSCoding> && std::copy_constructible<A>
     class NSCodingSetting;
     template <setting_detail::RawRepresentable A>
     class EnumSetting;
@@ -141,20 +140,21 @@ struct Setting {
     static constexpr const char* kLegacyWeightGoalKey = "Tutorial.weightGoal";
     static constexpr const char* kLegacyWeightGoalUnitKey = "Tutorial.weightGoalUnit";
 
-private:
+  private:
     static std::optional<platform::PropertyListValue> storedObject(const std::string& key);
-    static void store(const std::optional<platform::PropertyListValue>& value, const std::string& key);
+    static void store(const std::optional<platform::PropertyListValue>& value,
+                      const std::string& key);
     // Logs a critical issue: the new value of an archived setting was not stored.
     static void reportArchivingFailure(const std::string& key, const std::exception& error);
-
 };
 
 // A value stored as itself. Reads give the default when nothing is stored or the stored
 // object does not convert exactly (1 reads as 1.0; 1.5 is no Int; "true" is no Bool).
 template <setting_detail::PrimitiveSettingValue A>
 class Setting::PrimitiveSetting {
-public:
-    PrimitiveSetting(std::string key, A defaultValue) : key_(std::move(key)), defaultValue_(std::move(defaultValue)) {}
+  public:
+    PrimitiveSetting(std::string key, A defaultValue)
+        : key_(std::move(key)), defaultValue_(std::move(defaultValue)) {}
 
     const std::string& key() const { return key_; }
     const A& defaultValue() const { return defaultValue_; }
@@ -172,7 +172,7 @@ public:
         Setting::store(setting_detail::storedForm<A>(newValue ? *newValue : defaultValue_), key_);
     }
 
-private:
+  private:
     std::string key_;
     A defaultValue_;
 };
@@ -180,9 +180,8 @@ private:
 // As PrimitiveSetting, with a default that may be absent: an update with nothing and no
 // default removes the key.
 template <setting_detail::PrimitiveSettingValue A>
-    requires(!std::same_as<A, std::optional<std::string>>)
-class Setting::PrimitiveSettingOrNil {
-public:
+requires(!std::same_as<A, std::optional<std::string>>) class Setting::PrimitiveSettingOrNil {
+  public:
     PrimitiveSettingOrNil(std::string key, std::optional<A> defaultValue)
         : key_(std::move(key)), defaultValue_(std::move(defaultValue)) {}
 
@@ -201,7 +200,7 @@ public:
         Setting::store(toStore ? setting_detail::storedForm<A>(*toStore) : std::nullopt, key_);
     }
 
-private:
+  private:
     std::string key_;
     std::optional<A> defaultValue_;
 };
@@ -209,10 +208,11 @@ private:
 // An object stored as its keyed archive (secure coding required). A stored value that is
 // no data, does not unarchive or unarchives to another class reads as the default.
 template <class A>
-    requires std::derived_from<A, platform::NSCoding> && std::copy_constructible<A>
+requires std::derived_from<A, platform::NSCoding> && std::copy_constructible<A>
 class Setting::NSCodingSetting {
-public:
-    NSCodingSetting(std::string key, A defaultValue) : key_(std::move(key)), defaultValue_(std::move(defaultValue)) {}
+  public:
+    NSCodingSetting(std::string key, A defaultValue)
+        : key_(std::move(key)), defaultValue_(std::move(defaultValue)) {}
 
     const std::string& key() const { return key_; }
     const A& defaultValue() const { return defaultValue_; }
@@ -222,7 +222,8 @@ public:
         const auto* bytes = stored ? stored->get<platform::Data>() : nullptr;
         if (!bytes) return defaultValue_;
         try {
-            if (auto object = std::dynamic_pointer_cast<A>(platform::NSKeyedUnarchiver::unarchiveTopLevelObjectWithData(*bytes))) {
+            if (auto object = std::dynamic_pointer_cast<A>(
+                    platform::NSKeyedUnarchiver::unarchiveTopLevelObjectWithData(*bytes))) {
                 return *object;
             }
         } catch (const std::exception&) {
@@ -244,7 +245,7 @@ public:
         Setting::store(platform::PropertyListValue(std::move(bytes)), key_);
     }
 
-private:
+  private:
     std::string key_;
     A defaultValue_;
 };
@@ -253,10 +254,11 @@ private:
 // A stored value that names no case reads as the default.
 template <setting_detail::RawRepresentable A>
 class Setting::EnumSetting {
-public:
+  public:
     using RawValue = setting_detail::RawValueArgument<A>;
 
-    EnumSetting(std::string key, A defaultValue) : key_(std::move(key)), defaultValue_(std::move(defaultValue)) {}
+    EnumSetting(std::string key, A defaultValue)
+        : key_(std::move(key)), defaultValue_(std::move(defaultValue)) {}
 
     const std::string& key() const { return key_; }
     const A& defaultValue() const { return defaultValue_; }
@@ -270,14 +272,15 @@ public:
 
     // Stores the raw value of the case, or of the default when none is given.
     void update(const std::optional<A>& newValue) const {
-        Setting::store(setting_detail::storedRawValue<A>(newValue ? *newValue : defaultValue_), key_);
+        Setting::store(setting_detail::storedRawValue<A>(newValue ? *newValue : defaultValue_),
+                       key_);
     }
     // The case the raw value names; a raw value that names none writes as no value.
     void updateWithRawValue(const std::optional<RawValue>& rawValue) const {
         update(rawValue ? setting_detail::caseFromRawValue<A>(*rawValue) : std::nullopt);
     }
 
-private:
+  private:
     std::string key_;
     A defaultValue_;
 };
@@ -286,7 +289,7 @@ private:
 // removes the key.
 template <setting_detail::RawRepresentable A>
 class Setting::EnumSettingWithNil {
-public:
+  public:
     using RawValue = setting_detail::RawValueArgument<A>;
 
     EnumSettingWithNil(std::string key, std::optional<A> defaultValue)
@@ -304,13 +307,15 @@ public:
 
     void update(const std::optional<A>& newValue) const {
         const std::optional<A>& toStore = newValue ? newValue : defaultValue_;
-        Setting::store(toStore ? std::optional(setting_detail::storedRawValue<A>(*toStore)) : std::nullopt, key_);
+        Setting::store(
+            toStore ? std::optional(setting_detail::storedRawValue<A>(*toStore)) : std::nullopt,
+            key_);
     }
     void updateWithRawValue(const std::optional<RawValue>& rawValue) const {
         update(rawValue ? setting_detail::caseFromRawValue<A>(*rawValue) : std::nullopt);
     }
 
-private:
+  private:
     std::string key_;
     std::optional<A> defaultValue_;
 };

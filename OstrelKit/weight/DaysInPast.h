@@ -10,7 +10,7 @@ namespace ostrel {
 // on to the present (specific), from midnight `start` days before it to midnight `end` days
 // before it (range; start is the larger for a forward range), or all data (max).
 class DaysInPast {
-public:
+  public:
     enum class Kind { specific, range, max };
 
     static DaysInPast specific(int days) { return DaysInPast(Kind::specific, days, 0); }
@@ -34,7 +34,7 @@ public:
 
     bool operator==(const DaysInPast&) const = default;
 
-private:
+  private:
     DaysInPast(Kind kind, int first, int second) : kind_(kind), first_(first), second_(second) {}
 
     Kind kind_;

@@ -9,20 +9,23 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/coding/Coding.h"
 #include "platform/archive/UnitLength.h"
+#include "platform/coding/Coding.h"
 
 namespace ostrel {
 
 // The unit a height is shown in; stored by its raw text.
 enum class HeightUnit { centimeters, feet };
 
-inline constexpr std::array<HeightUnit, 2> kAllHeightUnits = {HeightUnit::centimeters, HeightUnit::feet};
+inline constexpr std::array<HeightUnit, 2> kAllHeightUnits = {HeightUnit::centimeters,
+                                                              HeightUnit::feet};
 
 constexpr std::string_view rawValue(HeightUnit unit) {
     switch (unit) {
-        case HeightUnit::centimeters: return "centimeters";
-        case HeightUnit::feet: return "feet";
+        case HeightUnit::centimeters:
+            return "centimeters";
+        case HeightUnit::feet:
+            return "feet";
     }
     return "feet";
 }

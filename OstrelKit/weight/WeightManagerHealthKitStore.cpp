@@ -143,8 +143,9 @@ void WeightManagerHealthKitStore::loadWeights(WeightUnit unit, DaysInPast daysIn
         weightIdentifier_, platform::HKQuery::predicateForSamples(start, end),
         platform::HKObjectQueryNoLimit, {{platform::HKSortDescriptor::Key::startDate, false}},
         [weak = weak_from_this(), scheduler = scheduler_, unit, daysInPast, referenceDate,
-         completion = std::move(completion)](const std::optional<std::vector<HKQuantitySample>>& samples,
-                                             const HKErrorPointer& error) {
+         completion = std::move(completion)](
+            const std::optional<std::vector<HKQuantitySample>>& samples,
+            const HKErrorPointer& error) {
             const bool retried = error && error->code() != kAuthorizationNotDeterminedCode &&
                                  error->domain() != platform::kHKErrorDomain;
             if (retried) {

@@ -14,14 +14,17 @@ namespace ostrel {
 // The unit a weight is shown in; stored by its raw text.
 enum class WeightUnit { pounds, kilograms, stone };
 
-inline constexpr std::array<WeightUnit, 3> kAllWeightUnits = {WeightUnit::pounds, WeightUnit::kilograms,
-                                                              WeightUnit::stone};
+inline constexpr std::array<WeightUnit, 3> kAllWeightUnits = {
+    WeightUnit::pounds, WeightUnit::kilograms, WeightUnit::stone};
 
 constexpr std::string_view rawValue(WeightUnit unit) {
     switch (unit) {
-        case WeightUnit::pounds: return "pounds";
-        case WeightUnit::kilograms: return "kilograms";
-        case WeightUnit::stone: return "stone";
+        case WeightUnit::pounds:
+            return "pounds";
+        case WeightUnit::kilograms:
+            return "kilograms";
+        case WeightUnit::stone:
+            return "stone";
     }
     return "pounds";
 }

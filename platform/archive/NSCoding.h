@@ -10,7 +10,7 @@ class NSKeyedArchiver;
 // An object that keyed archives can hold. Decoding is registered per class with
 // NSKeyedUnarchiver::registerClass, so this side only encodes.
 class NSCoding {
-public:
+  public:
     virtual ~NSCoding() = default;
 
     // The archived class name first, then its superclasses up to "NSObject"; written as

@@ -12,7 +12,8 @@ Data NSKeyedArchiver::archivedData(const NSCoding& rootObject, bool requiringSec
     return archiver.encodedData();
 }
 
-NSKeyedArchiver::NSKeyedArchiver(bool requiresSecureCoding) : requiresSecureCoding_(requiresSecureCoding) {
+NSKeyedArchiver::NSKeyedArchiver(bool requiresSecureCoding)
+    : requiresSecureCoding_(requiresSecureCoding) {
     objects_.emplace_back(F::kNull);
 }
 
@@ -48,7 +49,8 @@ void NSKeyedArchiver::encodeObject(const NSCoding* object, const std::string& ke
     }
     const auto classNames = object->archivedClassNames();
     if (classNames.empty()) {
-        throw NSError(F::kErrorDomain, F::kInvalidValueError, "The object names no class to archive.");
+        throw NSError(F::kErrorDomain, F::kInvalidValueError,
+                      "The object names no class to archive.");
     }
     if (requiresSecureCoding_ && !object->supportsSecureCoding()) {
         throw NSError(F::kErrorDomain, F::kInvalidValueError,
@@ -77,13 +79,17 @@ void NSKeyedArchiver::encodeString(const std::string& value, const std::string& 
     current().insert_or_assign(key, uid);
 }
 
-void NSKeyedArchiver::encodeDouble(double value, const std::string& key) { current().insert_or_assign(key, value); }
+void NSKeyedArchiver::encodeDouble(double value, const std::string& key) {
+    current().insert_or_assign(key, value);
+}
 
 void NSKeyedArchiver::encodeInt64(std::int64_t value, const std::string& key) {
     current().insert_or_assign(key, value);
 }
 
-void NSKeyedArchiver::encodeBool(bool value, const std::string& key) { current().insert_or_assign(key, value); }
+void NSKeyedArchiver::encodeBool(bool value, const std::string& key) {
+    current().insert_or_assign(key, value);
+}
 
 Data NSKeyedArchiver::encodedData() const {
     const PropertyListDictionary archive{{F::kArchiverKey, F::kArchiverName},
@@ -93,7 +99,8 @@ Data NSKeyedArchiver::encodedData() const {
     try {
         return archive_plist::writeBinary(archive);
     } catch (const std::exception& error) {
-        throw NSError(F::kErrorDomain, F::kInvalidValueError, std::string("The archive could not be written: ") + error.what());
+        throw NSError(F::kErrorDomain, F::kInvalidValueError,
+                      std::string("The archive could not be written: ") + error.what());
     }
 }
 

@@ -35,7 +35,7 @@ struct KeyedArchiveFormat {
 // "$classname" and "$classes". Not safe to share between threads; after an encode call
 // throws, the archiver is not to be used again.
 class NSKeyedArchiver {
-public:
+  public:
     // The archive of the root object under "root". Throws NSError (NSCocoaErrorDomain,
     // 4866) when secure coding is required and a class does not support it, or when an
     // object's encoding throws; no data is produced then.
@@ -56,17 +56,17 @@ public:
     // The finished archive.
     Data encodedData() const;
 
-private:
-  PropertyListUID add(PropertyListValue object);
-  PropertyListUID classRecord(const std::vector<std::string>& classNames);
-  PropertyListDictionary& current();
+  private:
+    PropertyListUID add(PropertyListValue object);
+    PropertyListUID classRecord(const std::vector<std::string>& classNames);
+    PropertyListDictionary& current();
 
-  bool requiresSecureCoding_;
-  PropertyListArray objects_;
-  PropertyListDictionary top_;
-  std::vector<std::size_t> encoding_;  // indices in objects_ of the objects being encoded
-  std::map<std::string, PropertyListUID> classes_;
-  std::map<const NSCoding*, PropertyListUID> encoded_;
+    bool requiresSecureCoding_;
+    PropertyListArray objects_;
+    PropertyListDictionary top_;
+    std::vector<std::size_t> encoding_;  // indices in objects_ of the objects being encoded
+    std::map<std::string, PropertyListUID> classes_;
+    std::map<const NSCoding*, PropertyListUID> encoded_;
 };
 
 }  // namespace platform

@@ -21,7 +21,7 @@ struct CodingErrorContext {
 
 // The decoding error of the platform coders, by kind.
 class DecodingError : public Error {
-public:
+  public:
     enum class Kind { typeMismatch, valueNotFound, keyNotFound, dataCorrupted };
 
     // A value of another type than the one asked for (typeName: "Int", "String", ...).
@@ -47,8 +47,9 @@ public:
     // The platform's localized texts for decoding errors.
     std::optional<std::string> errorDescription() const override;
 
-private:
-    DecodingError(Kind kind, CodingErrorContext context) : kind_(kind), context_(std::move(context)) {}
+  private:
+    DecodingError(Kind kind, CodingErrorContext context)
+        : kind_(kind), context_(std::move(context)) {}
 
     Kind kind_;
     CodingErrorContext context_;
@@ -58,7 +59,7 @@ private:
 
 // The encoding error of the platform coders: a value that cannot be encoded.
 class EncodingError : public Error {
-public:
+  public:
     // valueDescription is the textual form of the offending value ("nan", "inf").
     static EncodingError invalidValue(std::string valueDescription, CodingErrorContext context);
 
@@ -70,7 +71,7 @@ public:
     std::string textualForm() const override;
     std::optional<std::string> errorDescription() const override;
 
-private:
+  private:
     EncodingError(std::string value, CodingErrorContext context)
         : value_(std::move(value)), context_(std::move(context)) {}
 

@@ -14,8 +14,8 @@ struct CodingKey {
     std::string stringValue;
     std::optional<int> intValue;
 
-    CodingKey(const char* key) : stringValue(key) {}  // NOLINT: keys are written as literals
-    CodingKey(std::string_view key) : stringValue(key) {}  // NOLINT
+    CodingKey(const char* key) : stringValue(key) {}         // NOLINT: keys are written as literals
+    CodingKey(std::string_view key) : stringValue(key) {}    // NOLINT
     CodingKey(const std::string& key) : stringValue(key) {}  // NOLINT
     // The key of the element at an index of an unkeyed container: "Index 3".
     static CodingKey index(int i) {

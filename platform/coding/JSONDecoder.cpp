@@ -3,15 +3,14 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
-#include <unordered_map>
-
 #include <nlohmann/json.hpp>
+#include <unordered_map>
 
 #include "platform/coding/CodingErrors.h"
 #include "platform/coding/JSONSupport.h"
 #include "platform/core/Date.h"
-#include "platform/core/Iso8601.h"
 #include "platform/core/Error.h"
+#include "platform/core/Iso8601.h"
 
 namespace platform {
 
@@ -40,7 +39,7 @@ const Json kNull;
 // Builds the tree from the parser's events, refusing nesting beyond the limit before it
 // is built, and without the parser's duplicate-key search (quadratic in the key count).
 class TreeBuilder {
-public:
+  public:
     explicit TreeBuilder(Json& root) : root_(root) {}
 
     bool null() { return put(Json(nullptr)) != nullptr; }
@@ -72,9 +71,10 @@ public:
         return false;
     }
 
-private:
+  private:
     bool open(Json container) {
-        if (stack_.size() >= static_cast<std::size_t>(JSONDecoder::kMaximumNestingDepth)) return false;
+        if (stack_.size() >= static_cast<std::size_t>(JSONDecoder::kMaximumNestingDepth))
+            return false;
         stack_.push_back(put(std::move(container)));
         return true;
     }
@@ -133,10 +133,10 @@ std::string describeNumber(const Json& value) {
 
 [[noreturn]] void throwTypeMismatch(const std::string& typeName, const Json& found,
                                     const PathTail& where) {
-    throw DecodingError::typeMismatch(
-        typeName, {where.materialize(),
-                   "Expected to decode " + typeName + " but found " + describeKind(found) + " instead.",
-                   nullptr});
+    throw DecodingError::typeMismatch(typeName, {where.materialize(),
+                                                 "Expected to decode " + typeName + " but found " +
+                                                     describeKind(found) + " instead.",
+                                                 nullptr});
 }
 
 [[noreturn]] void throwValueNotFound(const std::string& typeName, const PathTail& where,
@@ -158,8 +158,8 @@ void requireNotNull(const Json& value, const std::string& typeName, const PathTa
 
 [[noreturn]] void throwDoesNotFit(const Json& value, const std::string& typeName,
                                   const PathTail& where) {
-    throwDataCorrupted(where, "Parsed JSON number <" + describeNumber(value) + "> does not fit in " +
-                                  typeName + ".");
+    throwDataCorrupted(where, "Parsed JSON number <" + describeNumber(value) +
+                                  "> does not fit in " + typeName + ".");
 }
 
 const std::string& unwrapString(const Json& value, const PathTail& where) {
@@ -197,7 +197,8 @@ T unwrapInteger(const Json& value, const PathTail& where) {
             if constexpr (std::is_signed_v<T>) {
                 if (n >= Limits::min() && n <= Limits::max()) return static_cast<T>(n);
             } else {
-                if (n >= 0 && static_cast<std::uint64_t>(n) <= Limits::max()) return static_cast<T>(n);
+                if (n >= 0 && static_cast<std::uint64_t>(n) <= Limits::max())
+                    return static_cast<T>(n);
             }
             break;
         }
@@ -238,7 +239,7 @@ T unwrap(const Json& value, const PathTail& where) {
 class DecodeState;
 
 class SubDecoder final : public Decoder {
-public:
+  public:
     SubDecoder(DecodeState* state, const PathNode* path, const Json* value)
         : state_(state), path_(path), value_(value) {}
 
@@ -252,14 +253,14 @@ public:
     const PathNode* path() const { return path_; }
     const Json& value() const { return *value_; }
 
-private:
+  private:
     DecodeState* state_;
     const PathNode* path_;
     const Json* value_;
 };
 
 class KeyedContainer final : public KeyedDecodingContainer {
-public:
+  public:
     KeyedContainer(DecodeState* state, const PathNode* path, const Json::object_t* object)
         : state_(state), path_(path), object_(object) {}
 
@@ -267,8 +268,10 @@ public:
     std::vector<CodingKey> allKeys() const override;
     bool contains(const CodingKey& key) const override { return find(key.stringValue) != nullptr; }
     bool decodeNil(const CodingKey& key) override { return require(key).is_null(); }
-#define X(T) \
-    void decodePrimitive(T& out, const CodingKey& key) override { out = unwrap<T>(require(key), {path_, &key}); }
+#define X(T)                                                      \
+    void decodePrimitive(T& out, const CodingKey& key) override { \
+        out = unwrap<T>(require(key), {path_, &key});             \
+    }
     OSTREL_CODING_PRIMITIVES(X)
 #undef X
     void decodePrimitive(std::string& out, const CodingKey& key) override {
@@ -280,7 +283,7 @@ public:
     std::shared_ptr<Decoder> superDecoder() override { return superDecoder(CodingKey::superKey()); }
     std::shared_ptr<Decoder> superDecoder(const CodingKey& key) override;
 
-private:
+  private:
     // The value under the key (the last one when the text repeats a key), or null.
     const Json* find(std::string_view key) const;
     const Json& require(const CodingKey& key) const;
@@ -292,7 +295,7 @@ private:
 };
 
 class UnkeyedContainer final : public UnkeyedDecodingContainer {
-public:
+  public:
     UnkeyedContainer(DecodeState* state, const PathNode* path, const Json::array_t* array)
         : state_(state), path_(path), array_(array) {}
 
@@ -305,10 +308,10 @@ public:
         ++index_;
         return true;
     }
-#define X(T)                                                                         \
-    void decodePrimitive(T& out) override {                                          \
+#define X(T)                                                                             \
+    void decodePrimitive(T& out) override {                                              \
         out = unwrap<T>(current(codingTypeName<T>(), kAtEnd), {path_, nullptr, index_}); \
-        ++index_;                                                                    \
+        ++index_;                                                                        \
     }
     OSTREL_CODING_PRIMITIVES(X)
 #undef X
@@ -321,7 +324,7 @@ public:
     std::shared_ptr<UnkeyedDecodingContainer> nestedUnkeyedContainer() override;
     std::shared_ptr<Decoder> superDecoder() override;
 
-private:
+  private:
     // The element at the current index; past the end, valueNotFound at that index.
     const Json& current(const std::string& typeName, const char* atEnd) const {
         if (isAtEnd()) throwValueNotFound(typeName, {path_, nullptr, index_}, atEnd);
@@ -336,13 +339,15 @@ private:
 };
 
 class SingleContainer final : public SingleValueDecodingContainer {
-public:
+  public:
     explicit SingleContainer(SubDecoder* decoder) : decoder_(decoder) {}
 
     CodingPath codingPath() const override { return decoder_->codingPath(); }
     bool decodeNil() override { return decoder_->value().is_null(); }
-#define X(T) \
-    void decodePrimitive(T& out) override { out = unwrap<T>(decoder_->value(), {decoder_->path()}); }
+#define X(T)                                                    \
+    void decodePrimitive(T& out) override {                     \
+        out = unwrap<T>(decoder_->value(), {decoder_->path()}); \
+    }
     OSTREL_CODING_PRIMITIVES(X)
 #undef X
     void decodePrimitive(std::string& out) override {
@@ -350,14 +355,14 @@ public:
     }
     void decodeGeneric(DecodableSlot& slot) override;
 
-private:
+  private:
     SubDecoder* decoder_;
 };
 
 // Everything one decode call makes: the parsed tree and the decoders and containers over
 // it, which share ownership of the state, so a container kept too long is still safe.
 class DecodeState : public std::enable_shared_from_this<DecodeState> {
-public:
+  public:
     explicit DecodeState(const JSONDecoder& options)
         : dateStrategy(options.dateDecodingStrategy),
           dataStrategy(options.dataDecodingStrategy),
@@ -432,7 +437,8 @@ void decodeGenericFrom(DecodeState& state, const Json& value, DecodableSlot& slo
     }
     if (slot.is<Data>() && state.dataStrategy == JSONDecoder::DataDecodingStrategy::base64) {
         Data data;
-        if (!Data::fromBase64(unwrapString(value, where), data)) throwDataCorrupted(where, kNotBase64);
+        if (!Data::fromBase64(unwrapString(value, where), data))
+            throwDataCorrupted(where, kNotBase64);
         slot.set(std::move(data));
         return;
     }
@@ -478,10 +484,10 @@ const Json* KeyedContainer::find(std::string_view key) const {
 
 const Json& KeyedContainer::require(const CodingKey& key) const {
     if (const Json* value = find(key.stringValue)) return *value;
-    throw DecodingError::keyNotFound(
-        key, {json_detail::pathOf(path_),
-              "No value associated with key " + key.description() + " (\"" + key.stringValue + "\").",
-              nullptr});
+    throw DecodingError::keyNotFound(key, {json_detail::pathOf(path_),
+                                           "No value associated with key " + key.description() +
+                                               " (\"" + key.stringValue + "\").",
+                                           nullptr});
 }
 
 std::vector<CodingKey> KeyedContainer::allKeys() const {
@@ -525,23 +531,26 @@ void UnkeyedContainer::decodeGeneric(DecodableSlot& slot) {
 }
 
 std::shared_ptr<KeyedDecodingContainer> UnkeyedContainer::nestedContainer() {
-    const Json& value = current("KeyedDecodingContainer<CodingKeys>",
-                                "Cannot get nested keyed container -- unkeyed container is at end.");
+    const Json& value =
+        current("KeyedDecodingContainer<CodingKeys>",
+                "Cannot get nested keyed container -- unkeyed container is at end.");
     auto container = keyedOver(*state_, value, elementPath());
     ++index_;
     return container;
 }
 
 std::shared_ptr<UnkeyedDecodingContainer> UnkeyedContainer::nestedUnkeyedContainer() {
-    const Json& value = current("UnkeyedDecodingContainer",
-                                "Cannot get nested unkeyed container -- unkeyed container is at end.");
+    const Json& value =
+        current("UnkeyedDecodingContainer",
+                "Cannot get nested unkeyed container -- unkeyed container is at end.");
     auto container = unkeyedOver(*state_, value, elementPath());
     ++index_;
     return container;
 }
 
 std::shared_ptr<Decoder> UnkeyedContainer::superDecoder() {
-    const Json& value = current("Decoder", "Cannot get superDecoder() -- unkeyed container is at end.");
+    const Json& value =
+        current("Decoder", "Cannot get superDecoder() -- unkeyed container is at end.");
     auto decoder = state_->share(state_->decoders.make(state_, elementPath(), &value));
     ++index_;
     return decoder;
@@ -564,8 +573,8 @@ void JSONDecoder::decodeValue(DecodableSlot& slot, const Data& data) const {
         parsed = false;
     }
     if (!parsed) {
-        auto underlying = std::make_shared<NSError>(kCocoaErrorDomain, kPropertyListReadCorruptError,
-                                                    kCorruptDataDescription);
+        auto underlying = std::make_shared<NSError>(
+            kCocoaErrorDomain, kPropertyListReadCorruptError, kCorruptDataDescription);
         throw DecodingError::dataCorrupted({{}, kNotValidJSON, std::move(underlying)});
     }
     decodeGenericFrom(*state, state->root, slot, nullptr, nullptr, -1);

@@ -8,8 +8,13 @@ namespace platform {
 // Decodes values from JSON text the way the platform's JSON decoder does: strict about
 // types (a bool is no number, 2.5 is no Int), with coding paths in every error.
 class JSONDecoder {
-public:
-    enum class DateDecodingStrategy { deferredToDate, secondsSince1970, millisecondsSince1970, iso8601 };
+  public:
+    enum class DateDecodingStrategy {
+        deferredToDate,
+        secondsSince1970,
+        millisecondsSince1970,
+        iso8601
+    };
     enum class DataDecodingStrategy { deferredToData, base64 };
 
     // Input nested deeper than this is refused before any value is decoded.

@@ -28,7 +28,8 @@ constexpr const char* kUnkeyedContainerTwice =
 constexpr const char* kSingleValueTwice =
     "Attempt to encode value through single value container when previously value already encoded.";
 constexpr const char* kInvalidUTF8 = "Unable to encode a string that is not valid UTF-8.";
-constexpr const char* kDateOutOfRange = "Unable to encode a date this far from the present as ISO 8601.";
+constexpr const char* kDateOutOfRange =
+    "Unable to encode a date this far from the present as ISO 8601.";
 
 // The encoded tree. Nodes live in the call's arena and never move, so containers handed
 // out earlier stay valid however the tree grows around them.
@@ -114,7 +115,7 @@ void storeText(Node& node, std::string_view value, const PathTail& where) {
 class EncodeState;
 
 class SubEncoder final : public Encoder {
-public:
+  public:
     SubEncoder(EncodeState* state, const PathNode* path, Node* node)
         : state_(state), path_(path), node_(node) {}
 
@@ -128,21 +129,23 @@ public:
     const PathNode* path() const { return path_; }
     Node* node() const { return node_; }
 
-private:
+  private:
     EncodeState* state_;
     const PathNode* path_;
     Node* node_;
 };
 
 class KeyedContainer final : public KeyedEncodingContainer {
-public:
+  public:
     KeyedContainer(EncodeState* state, const PathNode* path, Node* object)
         : state_(state), path_(path), object_(object) {}
 
     CodingPath codingPath() const override { return json_detail::pathOf(path_); }
     void encodeNil(const CodingKey& key) override { slot(key)->kind = Node::Kind::null; }
-#define X(T) \
-    void encodePrimitive(T value, const CodingKey& key) override { store(*slot(key), value, {path_, &key}); }
+#define X(T)                                                       \
+    void encodePrimitive(T value, const CodingKey& key) override { \
+        store(*slot(key), value, {path_, &key});                   \
+    }
     OSTREL_CODING_PRIMITIVES(X)
 #undef X
     void encodePrimitive(std::string_view value, const CodingKey& key) override {
@@ -154,7 +157,7 @@ public:
     std::shared_ptr<Encoder> superEncoder() override { return superEncoder(CodingKey::superKey()); }
     std::shared_ptr<Encoder> superEncoder(const CodingKey& key) override;
 
-private:
+  private:
     // The fresh node for the key's value; a key encoded again replaces its earlier value.
     Node* slot(const CodingKey& key);
 
@@ -164,16 +167,16 @@ private:
 };
 
 class UnkeyedContainer final : public UnkeyedEncodingContainer {
-public:
+  public:
     UnkeyedContainer(EncodeState* state, const PathNode* path, Node* array)
         : state_(state), path_(path), array_(array) {}
 
     CodingPath codingPath() const override { return json_detail::pathOf(path_); }
     int count() const override { return static_cast<int>(array_->elements.size()); }
     void encodeNil() override { append()->kind = Node::Kind::null; }
-#define X(T)                                   \
-    void encodePrimitive(T value) override {   \
-        const int index = count();             \
+#define X(T)                                              \
+    void encodePrimitive(T value) override {              \
+        const int index = count();                        \
         store(*append(), value, {path_, nullptr, index}); \
     }
     OSTREL_CODING_PRIMITIVES(X)
@@ -187,7 +190,7 @@ public:
     std::shared_ptr<UnkeyedEncodingContainer> nestedUnkeyedContainer() override;
     std::shared_ptr<Encoder> superEncoder() override;
 
-private:
+  private:
     Node* append();
 
     EncodeState* state_;
@@ -196,7 +199,7 @@ private:
 };
 
 class SingleContainer final : public SingleValueEncodingContainer {
-public:
+  public:
     explicit SingleContainer(SubEncoder* encoder) : encoder_(encoder) {}
 
     CodingPath codingPath() const override { return encoder_->codingPath(); }
@@ -210,11 +213,12 @@ public:
     }
     void encodeGeneric(const EncodableRef& value) override;
 
-private:
+  private:
     // A single value is written once; a second write is a fault of the value's coding.
     Node* target() {
         Node* node = encoder_->node();
-        if (node->kind != Node::Kind::unset) throwInvalid("", {encoder_->path()}, kSingleValueTwice);
+        if (node->kind != Node::Kind::unset)
+            throwInvalid("", {encoder_->path()}, kSingleValueTwice);
         return node;
     }
 
@@ -224,7 +228,7 @@ private:
 // Everything one encode call makes. Containers are handed out as shared pointers that
 // share ownership of the whole state, so a container kept too long is still safe.
 class EncodeState : public std::enable_shared_from_this<EncodeState> {
-public:
+  public:
     explicit EncodeState(const JSONEncoder& options)
         : dateStrategy(options.dateEncodingStrategy),
           dataStrategy(options.dataEncodingStrategy),
@@ -409,7 +413,7 @@ void SingleContainer::encodeGeneric(const EncodableRef& value) {
 
 // The growing output, kept as the bytes the result is made of so nothing is copied.
 class Output {
-public:
+  public:
     explicit Output(std::size_t expected) { bytes_.reserve(expected); }
 
     void push_back(char c) { bytes_.push_back(static_cast<std::uint8_t>(c)); }
@@ -420,20 +424,22 @@ public:
     void append(std::string_view text, std::size_t from, std::size_t count) {
         append(text.data() + from, count);
     }
-    void append(std::size_t count, char c) { bytes_.insert(bytes_.end(), count, static_cast<std::uint8_t>(c)); }
+    void append(std::size_t count, char c) {
+        bytes_.insert(bytes_.end(), count, static_cast<std::uint8_t>(c));
+    }
     Output& operator+=(std::string_view text) {
         append(text.data(), text.size());
         return *this;
     }
     std::vector<std::uint8_t> take() { return std::move(bytes_); }
 
-private:
+  private:
     std::vector<std::uint8_t> bytes_;
 };
 
 // Writes the tree as the platform's JSON writer does.
 class Writer {
-public:
+  public:
     Writer(Output& out, const JSONEncoder::OutputFormatting& format) : out_(out), format_(format) {}
 
     void write(const Node& node, int depth) {
@@ -475,7 +481,7 @@ public:
         }
     }
 
-private:
+  private:
     template <class I>
     void appendInteger(I value) {
         char buffer[24];
@@ -509,7 +515,8 @@ private:
                       [](const Member* a, const Member* b) { return a->key < b->key; });
             for (std::size_t i = 0; i < sorted.size(); ++i) writeMember(*sorted[i], i == 0);
         } else {
-            for (std::size_t i = 0; i < node.members.size(); ++i) writeMember(node.members[i], i == 0);
+            for (std::size_t i = 0; i < node.members.size(); ++i)
+                writeMember(node.members[i], i == 0);
         }
         if (format_.prettyPrinted) newline(depth);
         out_.push_back('}');
@@ -539,17 +546,31 @@ private:
             char unicode[7];
             if (c >= 0x20 && c != '"' && c != '\\' && c != '/') continue;
             switch (c) {
-                case '"': escape = "\\\""; break;
-                case '\\': escape = "\\\\"; break;
+                case '"':
+                    escape = "\\\"";
+                    break;
+                case '\\':
+                    escape = "\\\\";
+                    break;
                 case '/':
                     if (format_.withoutEscapingSlashes) continue;
                     escape = "\\/";
                     break;
-                case '\b': escape = "\\b"; break;
-                case '\f': escape = "\\f"; break;
-                case '\n': escape = "\\n"; break;
-                case '\r': escape = "\\r"; break;
-                case '\t': escape = "\\t"; break;
+                case '\b':
+                    escape = "\\b";
+                    break;
+                case '\f':
+                    escape = "\\f";
+                    break;
+                case '\n':
+                    escape = "\\n";
+                    break;
+                case '\r':
+                    escape = "\\r";
+                    break;
+                case '\t':
+                    escape = "\\t";
+                    break;
                 default: {
                     static constexpr char kHex[] = "0123456789abcdef";
                     unicode[0] = '\\';
@@ -581,7 +602,8 @@ Data JSONEncoder::encodeValue(const EncodableRef& value) const {
     Node* root = state->nodes.make();
     encodeGenericInto(*state, *root, value, nullptr, nullptr, -1);
     if (root->kind == Node::Kind::unset) {
-        throwInvalid(value.typeName(), {}, "Top-level " + value.typeName() + " did not encode any values.");
+        throwInvalid(value.typeName(), {},
+                     "Top-level " + value.typeName() + " did not encode any values.");
     }
     Output out(state->nodes.size() * 16);
     Writer(out, outputFormatting).write(*root, 0);

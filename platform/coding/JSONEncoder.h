@@ -10,8 +10,13 @@ namespace platform {
 // round-trip form. One encoder may serve any number of calls; each call reads the
 // settings as they are at that moment.
 class JSONEncoder {
-public:
-    enum class DateEncodingStrategy { deferredToDate, secondsSince1970, millisecondsSince1970, iso8601 };
+  public:
+    enum class DateEncodingStrategy {
+        deferredToDate,
+        secondsSince1970,
+        millisecondsSince1970,
+        iso8601
+    };
     enum class DataEncodingStrategy { deferredToData, base64 };
     struct OutputFormatting {
         bool prettyPrinted = false;

@@ -48,7 +48,7 @@ struct PathTail {
 // containers that may outlive the call that made them, so nothing here ever moves.
 template <class T>
 class Arena {
-public:
+  public:
     Arena() = default;
     Arena(const Arena&) = delete;
     Arena& operator=(const Arena&) = delete;
@@ -70,7 +70,7 @@ public:
     }
     std::size_t size() const { return size_; }
 
-private:
+  private:
     struct Chunk {
         T* data;
         std::size_t capacity;

@@ -27,30 +27,30 @@ using PropertyListDictionary = std::map<std::string, PropertyListValue>;
 // the UID of keyed archives. Integers and reals are both numbers, as the platform's
 // NSNumber is; a boolean is not.
 class PropertyListValue {
-public:
-  enum class Type { boolean, integer, real, string, data, date, array, dictionary, uid };
-  using Storage = std::variant<bool, std::int64_t, double, std::string, Data, Date,
-                               PropertyListArray, PropertyListDictionary, PropertyListUID>;
+  public:
+    enum class Type { boolean, integer, real, string, data, date, array, dictionary, uid };
+    using Storage = std::variant<bool, std::int64_t, double, std::string, Data, Date,
+                                 PropertyListArray, PropertyListDictionary, PropertyListUID>;
 
-  PropertyListValue() : storage_(PropertyListDictionary{}) {}
-  PropertyListValue(bool value) : storage_(value) {}                               // NOLINT
-  PropertyListValue(std::int64_t value) : storage_(value) {}                       // NOLINT
-  PropertyListValue(int value) : storage_(std::int64_t{value}) {}                  // NOLINT
-  PropertyListValue(double value) : storage_(value) {}                             // NOLINT
-  PropertyListValue(std::string value) : storage_(std::move(value)) {}             // NOLINT
-  PropertyListValue(const char* value) : storage_(std::string(value)) {}           // NOLINT
-  PropertyListValue(Data value) : storage_(std::move(value)) {}                    // NOLINT
-  PropertyListValue(Date value) : storage_(value) {}                               // NOLINT
-  PropertyListValue(PropertyListArray value) : storage_(std::move(value)) {}       // NOLINT
-  PropertyListValue(PropertyListDictionary value) : storage_(std::move(value)) {}  // NOLINT
-  PropertyListValue(PropertyListUID value) : storage_(value) {}                    // NOLINT
+    PropertyListValue() : storage_(PropertyListDictionary{}) {}
+    PropertyListValue(bool value) : storage_(value) {}                               // NOLINT
+    PropertyListValue(std::int64_t value) : storage_(value) {}                       // NOLINT
+    PropertyListValue(int value) : storage_(std::int64_t{value}) {}                  // NOLINT
+    PropertyListValue(double value) : storage_(value) {}                             // NOLINT
+    PropertyListValue(std::string value) : storage_(std::move(value)) {}             // NOLINT
+    PropertyListValue(const char* value) : storage_(std::string(value)) {}           // NOLINT
+    PropertyListValue(Data value) : storage_(std::move(value)) {}                    // NOLINT
+    PropertyListValue(Date value) : storage_(value) {}                               // NOLINT
+    PropertyListValue(PropertyListArray value) : storage_(std::move(value)) {}       // NOLINT
+    PropertyListValue(PropertyListDictionary value) : storage_(std::move(value)) {}  // NOLINT
+    PropertyListValue(PropertyListUID value) : storage_(value) {}                    // NOLINT
 
-  Type type() const { return static_cast<Type>(storage_.index()); }
-  bool isNumber() const { return type() == Type::integer || type() == Type::real; }
+    Type type() const { return static_cast<Type>(storage_.index()); }
+    bool isNumber() const { return type() == Type::integer || type() == Type::real; }
 
-  template <class T>
-  const T* get() const {
-      return std::get_if<T>(&storage_);
+    template <class T>
+    const T* get() const {
+        return std::get_if<T>(&storage_);
     }
     template <class T>
     T* get() {
@@ -60,7 +60,7 @@ public:
 
     bool operator==(const PropertyListValue& other) const { return storage_ == other.storage_; }
 
-private:
+  private:
     Storage storage_;
 };
 
@@ -69,7 +69,7 @@ enum class PropertyListFormat { xml, binary };
 // Reading and writing whole property lists. Input comes from storage any process can
 // write, so reading bounds the nesting depth before the bytes reach the parser.
 class PropertyListSerialization {
-public:
+  public:
     // Deeper nesting than this is refused as corrupt.
     static constexpr int kMaximumDepth = 512;
 

@@ -25,8 +25,8 @@ Date Clock::now() {
         std::lock_guard lock(clockMutex());
         if (const auto& source = clockSource()) return source();
     }
-    const auto since1970 = std::chrono::duration<double>(
-        std::chrono::system_clock::now().time_since_epoch());
+    const auto since1970 =
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch());
     return Date::fromTimeIntervalSince1970(since1970.count());
 }
 

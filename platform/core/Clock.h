@@ -9,7 +9,7 @@ namespace platform {
 // The process clock. Everything that needs "now" reads it through here, so tests can
 // fix time with testing::FakeClock. Safe to call from any thread.
 class Clock {
-public:
+  public:
     using Source = std::function<Date()>;
 
     static Date now();

@@ -42,7 +42,7 @@ class Data {
 
     bool operator==(const Data&) const = default;
 
-private:
+  private:
     std::vector<std::uint8_t> bytes_;
 };
 

@@ -36,7 +36,7 @@ class Date {
     // "2001-01-01 00:00:00 +0000", the platform's description of a date.
     std::string description() const;
 
-private:
+  private:
     double seconds_ = 0;
 };
 

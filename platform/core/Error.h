@@ -16,15 +16,15 @@ enum class TypeKind { classType, enumeration, structure, other };
 // Base of every error the system throws. It knows what reflection tells about its type
 // (kind, unqualified name, textual form of the value), which the legible error texts use.
 class Error : public std::exception {
-public:
-  Error() = default;
-  // A copy builds its own text: the copied value may differ once derived state is copied.
-  Error(const Error& other) : std::exception(other) {}
-  Error& operator=(const Error& other) {
-      std::exception::operator=(other);
-      what_ = std::make_unique<WhatText>();
-      return *this;
-  }
+  public:
+    Error() = default;
+    // A copy builds its own text: the copied value may differ once derived state is copied.
+    Error(const Error& other) : std::exception(other) {}
+    Error& operator=(const Error& other) {
+        std::exception::operator=(other);
+        what_ = std::make_unique<WhatText>();
+        return *this;
+    }
     ~Error() override = default;
 
     virtual std::optional<TypeKind> typeKind() const = 0;
@@ -39,18 +39,18 @@ public:
     // one error may all call it.
     const char* what() const noexcept override;
 
-private:
-  struct WhatText {
-      std::once_flag once;
-      std::string text;
-  };
-  std::unique_ptr<WhatText> what_ = std::make_unique<WhatText>();
+  private:
+    struct WhatText {
+        std::once_flag once;
+        std::string text;
+    };
+    std::unique_ptr<WhatText> what_ = std::make_unique<WhatText>();
 };
 
 // The platform error object: domain, code and a user-info map, which may hold a localized
 // description and an underlying error.
 class NSError : public Error {
-public:
+  public:
     static constexpr const char* kLocalizedDescriptionKey = "NSLocalizedDescription";
     static constexpr const char* kUnderlyingErrorKey = "NSUnderlyingError";
 
@@ -70,7 +70,7 @@ public:
     std::string typeName() const override { return "NSError"; }
     std::string textualForm() const override;
 
-private:
+  private:
     std::string domain_;
     std::int64_t code_;
     std::optional<std::string> localizedDescription_;

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "platform/core/SourceLocation.h"
 #include <string_view>
+
+#include "platform/core/SourceLocation.h"
 
 namespace platform {
 

@@ -124,8 +124,9 @@ std::optional<Date> readIso8601(std::string_view text, const Iso8601Format& form
     if (hour > 23 || minute > 59 || second > 59)
         return refuse("the time of day is beyond 23:59:59");
     const std::int64_t days = date::sys_days(civil).time_since_epoch().count();
-    const std::int64_t seconds =
-        (days - kReferenceDay) * kSecondsPerDay + std::int64_t{hour} * 3600 + std::int64_t{minute} * 60 + second - offset;
+    const std::int64_t seconds = (days - kReferenceDay) * kSecondsPerDay +
+                                 std::int64_t{hour} * 3600 + std::int64_t{minute} * 60 + second -
+                                 offset;
     return Date(static_cast<double>(seconds) + fraction);
 }
 

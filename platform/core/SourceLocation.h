@@ -12,7 +12,7 @@ namespace platform {
 using SourceLocation = std::source_location;
 #else
 class SourceLocation {
-public:
+  public:
     static constexpr SourceLocation current(const char* file = __builtin_FILE(),
                                             unsigned line = __builtin_LINE()) noexcept {
         SourceLocation location;
@@ -23,7 +23,7 @@ public:
     constexpr const char* file_name() const noexcept { return file_; }
     constexpr unsigned line() const noexcept { return line_; }
 
-private:
+  private:
     const char* file_ = "";
     unsigned line_ = 0;
 };

@@ -8,7 +8,7 @@ namespace platform {
 // The system log: one line per call, written unchanged (never read as a format) to
 // standard error, and to syslog where a syslog socket exists. Safe from any thread.
 class SystemLog {
-public:
+  public:
     using Sink = std::function<void(std::string_view line)>;
 
     static void write(std::string_view line);

@@ -130,7 +130,7 @@ int executeKept(sqlite3* db, sqlite3_stmt*& statement, const char* sql) {
 
 struct SetupProblem {
     std::string reason;
-    bool transient;  // another process holds a lock: try again
+    bool transient;      // another process holds a lock: try again
     bool writingDenied;  // the file or its folder may be read, not written
 };
 
@@ -195,7 +195,8 @@ std::optional<SetupProblem> setUp(sqlite3* db, const std::filesystem::path& path
     // Only now may anything be written. WAL lets readers and the one writer proceed at
     // once; NORMAL sync keeps every commit atomic across a crash of the process (a power
     // loss may drop the last commits, never half of one).
-    for (const char* sql : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL", kCreateTableSql}) {
+    for (const char* sql :
+         {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL", kCreateTableSql}) {
         if (int rc = execute(db, sql); rc != SQLITE_OK) return problemOf(rc);
     }
     markChecked(path);
@@ -255,9 +256,9 @@ void UserDefaults::open() {
     if (path_.empty()) {
         const std::string variable = dataFolderNames().variable;
         logUnusableOnce(kStandardSuiteName,
-                        variable.empty() ? "no data folder: the program has named none"
-                                         : "no data folder: neither " + variable +
-                                               " nor HOME is set");
+                        variable.empty()
+                            ? "no data folder: the program has named none"
+                            : "no data folder: neither " + variable + " nor HOME is set");
         return;
     }
     std::error_code error;
@@ -266,9 +267,9 @@ void UserDefaults::open() {
         logUnusableOnce(path_, "cannot create its folder: " + error.message());
         return;
     }
-    int rc = sqlite3_open_v2(path_.c_str(), &db_,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    int rc =
+        sqlite3_open_v2(path_.c_str(), &db_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close(db_);
         db_ = nullptr;
@@ -307,8 +308,9 @@ bool UserDefaults::openReadOnly() {
     // folder that holds none and cannot take one, only as a file nobody changes.
     for (const char* query : {"mode=ro", "immutable=1"}) {
         const std::string uri = fileUri(path_, query);
-        int rc = sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
+        int rc =
+            sqlite3_open_v2(uri.c_str(), &db_,
+                            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc == SQLITE_OK) {
             sqlite::configure(db_);
             bool empty = true;
@@ -340,7 +342,8 @@ std::optional<Data> UserDefaults::storedBytes(const std::string& key) const {
     return readStoredBytes(key);
 }
 
-std::vector<std::optional<Data>> UserDefaults::dataValues(const std::vector<std::string>& keys) const {
+std::vector<std::optional<Data>> UserDefaults::dataValues(
+    const std::vector<std::string>& keys) const {
     std::vector<std::optional<Data>> values(keys.size());
     {
         std::lock_guard lock(mutex_);
@@ -366,8 +369,8 @@ std::vector<std::optional<Data>> UserDefaults::dataValues(const std::vector<std:
 std::optional<Data> UserDefaults::readStoredBytes(const std::string& key) const {
     if (!usable_) return std::nullopt;
     if (select_ == nullptr) {
-        const int rc = sqlite3_prepare_v3(db_, kSelectSql, -1, SQLITE_PREPARE_PERSISTENT, &select_,
-                                          nullptr);
+        const int rc =
+            sqlite3_prepare_v3(db_, kSelectSql, -1, SQLITE_PREPARE_PERSISTENT, &select_, nullptr);
         if (rc != SQLITE_OK) {
             logLine("cannot read " + path_.string() + ": " + sqlite3_errstr(rc));
             sqlite3_finalize(select_);
@@ -383,7 +386,8 @@ std::optional<Data> UserDefaults::readStoredBytes(const std::string& key) const 
             sqlite3_clear_bindings(statement);
         }
     } reset{select_};
-    int rc = sqlite3_bind_text(select_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    int rc =
+        sqlite3_bind_text(select_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     if (rc == SQLITE_OK) rc = sqlite3_step(select_);
     if (rc == SQLITE_ROW) {
         const void* bytes = sqlite3_column_blob(select_, 0);
@@ -424,8 +428,9 @@ bool UserDefaults::write(const std::optional<Data>& bytes, const std::string& ke
                 return false;
             }
         }
-        const bool unchanged =
-            current ? (expected->has_value() && decodeValue(*current) == **expected) : !expected->has_value();
+        const bool unchanged = current
+                                   ? (expected->has_value() && decodeValue(*current) == **expected)
+                                   : !expected->has_value();
         if (!unchanged) return false;
     }
     Statement statement(db_, bytes ? kUpsertSql : kDeleteSql);
@@ -516,7 +521,8 @@ void UserDefaults::set(const std::optional<PropertyListValue>& value, const std:
 
 void UserDefaults::removeObject(const std::string& key) { write(std::nullopt, key); }
 
-bool UserDefaults::setIfUnchanged(const std::optional<PropertyListValue>& value, const std::string& key,
+bool UserDefaults::setIfUnchanged(const std::optional<PropertyListValue>& value,
+                                  const std::string& key,
                                   const std::optional<PropertyListValue>& expected) {
     std::optional<Data> bytes;
     if (!encodeRow(value, key, bytes)) return false;

@@ -27,7 +27,7 @@ namespace platform {
 // see each other's writes at once. An object may be used from any thread. An object
 // must not be carried across fork(); the child opens its own.
 class UserDefaults {
-public:
+  public:
     // The name of the process's own domain, which backs standard() and which suite() refuses.
     static constexpr const char* kStandardSuiteName = "standard";
 
@@ -81,7 +81,8 @@ public:
     // Stores every value under its key (none removes the key) in one transaction: all of them,
     // or on a failure none, with the stored values left as they were and the failure written
     // to standard error. True when written.
-    bool setValues(const std::vector<std::pair<std::string, std::optional<PropertyListValue>>>& values);
+    bool setValues(
+        const std::vector<std::pair<std::string, std::optional<PropertyListValue>>>& values);
     // Every key whose stored bytes parse, with its value.
     PropertyListDictionary dictionaryRepresentation() const;
 
@@ -95,7 +96,7 @@ public:
     // The database file of this suite.
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     explicit UserDefaults(std::filesystem::path path);
     void open();
 

@@ -1,12 +1,12 @@
 #include "platform/i18n/Bundle.h"
 
-#include "platform/core/ResourceName.h"
-#include "platform/i18n/Locale.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <mutex>
+
+#include "platform/core/ResourceName.h"
+#include "platform/i18n/Locale.h"
 
 namespace platform {
 
@@ -21,14 +21,16 @@ bool isDirectory(const std::filesystem::path& path) {
 }
 
 std::filesystem::path findMainResources() {
-    if (const char* configured = std::getenv(Bundle::kResourcesVariable); configured && *configured) {
+    if (const char* configured = std::getenv(Bundle::kResourcesVariable);
+        configured && *configured) {
         return configured;
     }
     std::error_code error;
     auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
     if (!error) {
         auto folder = executable.parent_path();
-        for (const auto& candidate : {folder / ".." / "share" / "ostrel" / "resources", folder / "resources"}) {
+        for (const auto& candidate :
+             {folder / ".." / "share" / "ostrel" / "resources", folder / "resources"}) {
             if (isDirectory(candidate)) return candidate.lexically_normal();
         }
     }
@@ -111,7 +113,8 @@ std::shared_ptr<const StringsTable> Bundle::table(const std::string& localizatio
         if (auto found = cache.find(key); found != cache.end()) return found->second;
     }
     // Loaded outside the lock; two threads racing here load the same files and keep one.
-    auto loaded = std::make_shared<const StringsTable>(StringsTable::load(lproj, name, localization));
+    auto loaded =
+        std::make_shared<const StringsTable>(StringsTable::load(lproj, name, localization));
     std::lock_guard lock(mutex);
     return cache.try_emplace(key, std::move(loaded)).first->second;
 }

@@ -15,7 +15,7 @@ namespace platform {
 // tables, and the other named resources. Lookups may run on any thread; loaded tables are
 // cached for the life of the process.
 class Bundle {
-public:
+  public:
     // The language whose table answers when the user's language has no entry for a key.
     static constexpr const char* kDevelopmentLocalization = "en";
     static constexpr const char* kDefaultTableName = "Localizable";
@@ -41,8 +41,9 @@ public:
                                 const std::optional<std::string>& tableName = std::nullopt) const;
     // The same lookup as a format, with the plural rules of its entry and the language of
     // the table it came from, ready for String::format.
-    LocalizedFormat localizedFormat(const std::string& key, const std::string& value = "",
-                                    const std::optional<std::string>& tableName = std::nullopt) const;
+    LocalizedFormat localizedFormat(
+        const std::string& key, const std::string& value = "",
+        const std::optional<std::string>& tableName = std::nullopt) const;
 
     // The file of the named resource: <resources>/<name>.<ext>, else Images/, else the preferred
     // localization's folder, else the development localization's. None when the name could
@@ -50,7 +51,7 @@ public:
     std::optional<std::filesystem::path> url(const std::string& forResource,
                                              const std::string& withExtension) const;
 
-private:
+  private:
     std::shared_ptr<const StringsTable> table(const std::string& localization,
                                               const std::string& name) const;
 

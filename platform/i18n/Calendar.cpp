@@ -1,13 +1,13 @@
 #include "platform/i18n/Calendar.h"
 
+#include <unicode/basictz.h>
+#include <unicode/gregocal.h>
+#include <unicode/tztrans.h>
+
 #include <atomic>
 #include <cmath>
 #include <map>
 #include <mutex>
-
-#include <unicode/basictz.h>
-#include <unicode/gregocal.h>
-#include <unicode/tztrans.h>
 
 #include "platform/i18n/IcuSupport.h"
 
@@ -45,35 +45,55 @@ Date join(double millis, double fraction) {
 
 std::optional<UCalendarDateFields> field(Component component) {
     switch (component) {
-        case Component::era: return UCAL_ERA;
-        case Component::year: return UCAL_YEAR;
-        case Component::month: return UCAL_MONTH;
-        case Component::day: return UCAL_DATE;
-        case Component::hour: return UCAL_HOUR_OF_DAY;
-        case Component::minute: return UCAL_MINUTE;
-        case Component::second: return UCAL_SECOND;
-        case Component::weekday: return UCAL_DAY_OF_WEEK;
-        case Component::weekdayOrdinal: return UCAL_DAY_OF_WEEK_IN_MONTH;
-        case Component::weekOfMonth: return UCAL_WEEK_OF_MONTH;
-        case Component::weekOfYear: return UCAL_WEEK_OF_YEAR;
-        case Component::yearForWeekOfYear: return UCAL_YEAR_WOY;
+        case Component::era:
+            return UCAL_ERA;
+        case Component::year:
+            return UCAL_YEAR;
+        case Component::month:
+            return UCAL_MONTH;
+        case Component::day:
+            return UCAL_DATE;
+        case Component::hour:
+            return UCAL_HOUR_OF_DAY;
+        case Component::minute:
+            return UCAL_MINUTE;
+        case Component::second:
+            return UCAL_SECOND;
+        case Component::weekday:
+            return UCAL_DAY_OF_WEEK;
+        case Component::weekdayOrdinal:
+            return UCAL_DAY_OF_WEEK_IN_MONTH;
+        case Component::weekOfMonth:
+            return UCAL_WEEK_OF_MONTH;
+        case Component::weekOfYear:
+            return UCAL_WEEK_OF_YEAR;
+        case Component::yearForWeekOfYear:
+            return UCAL_YEAR_WOY;
         case Component::nanosecond:
         case Component::quarter:
-        case Component::timeZone: return std::nullopt;
+        case Component::timeZone:
+            return std::nullopt;
     }
     return std::nullopt;
 }
 
 double nominalSeconds(UCalendarDateFields f) {
     switch (f) {
-        case UCAL_YEAR: return 365.2425 * 86400;
-        case UCAL_MONTH: return 365.2425 * 86400 / 12;
+        case UCAL_YEAR:
+            return 365.2425 * 86400;
+        case UCAL_MONTH:
+            return 365.2425 * 86400 / 12;
         case UCAL_WEEK_OF_YEAR:
-        case UCAL_WEEK_OF_MONTH: return 7 * 86400;
-        case UCAL_HOUR_OF_DAY: return 3600;
-        case UCAL_MINUTE: return 60;
-        case UCAL_SECOND: return 1;
-        default: return 86400;
+        case UCAL_WEEK_OF_MONTH:
+            return 7 * 86400;
+        case UCAL_HOUR_OF_DAY:
+            return 3600;
+        case UCAL_MINUTE:
+            return 60;
+        case UCAL_SECOND:
+            return 1;
+        default:
+            return 86400;
     }
 }
 
@@ -85,32 +105,66 @@ int get(const icu::Calendar& calendar, UCalendarDateFields f) {
 
 std::optional<int> fieldValue(icu::Calendar& calendar, Component component, double fraction) {
     switch (component) {
-        case Component::month: return get(calendar, UCAL_MONTH) + 1;
-        case Component::quarter: return get(calendar, UCAL_MONTH) / 3 + 1;
+        case Component::month:
+            return get(calendar, UCAL_MONTH) + 1;
+        case Component::quarter:
+            return get(calendar, UCAL_MONTH) / 3 + 1;
         case Component::nanosecond:
-            return static_cast<int>(std::lround((get(calendar, UCAL_MILLISECOND) / 1000.0 + fraction) * 1e9));
-        case Component::timeZone: return std::nullopt;
-        default: return get(calendar, *field(component));
+            return static_cast<int>(
+                std::lround((get(calendar, UCAL_MILLISECOND) / 1000.0 + fraction) * 1e9));
+        case Component::timeZone:
+            return std::nullopt;
+        default:
+            return get(calendar, *field(component));
     }
 }
 
 void store(DateComponents& components, Component component, std::optional<int> value) {
     switch (component) {
-        case Component::era: components.era = value; break;
-        case Component::year: components.year = value; break;
-        case Component::month: components.month = value; break;
-        case Component::day: components.day = value; break;
-        case Component::hour: components.hour = value; break;
-        case Component::minute: components.minute = value; break;
-        case Component::second: components.second = value; break;
-        case Component::nanosecond: components.nanosecond = value; break;
-        case Component::weekday: components.weekday = value; break;
-        case Component::weekdayOrdinal: components.weekdayOrdinal = value; break;
-        case Component::quarter: components.quarter = value; break;
-        case Component::weekOfMonth: components.weekOfMonth = value; break;
-        case Component::weekOfYear: components.weekOfYear = value; break;
-        case Component::yearForWeekOfYear: components.yearForWeekOfYear = value; break;
-        case Component::timeZone: break;
+        case Component::era:
+            components.era = value;
+            break;
+        case Component::year:
+            components.year = value;
+            break;
+        case Component::month:
+            components.month = value;
+            break;
+        case Component::day:
+            components.day = value;
+            break;
+        case Component::hour:
+            components.hour = value;
+            break;
+        case Component::minute:
+            components.minute = value;
+            break;
+        case Component::second:
+            components.second = value;
+            break;
+        case Component::nanosecond:
+            components.nanosecond = value;
+            break;
+        case Component::weekday:
+            components.weekday = value;
+            break;
+        case Component::weekdayOrdinal:
+            components.weekdayOrdinal = value;
+            break;
+        case Component::quarter:
+            components.quarter = value;
+            break;
+        case Component::weekOfMonth:
+            components.weekOfMonth = value;
+            break;
+        case Component::weekOfYear:
+            components.weekOfYear = value;
+            break;
+        case Component::yearForWeekOfYear:
+            components.yearForWeekOfYear = value;
+            break;
+        case Component::timeZone:
+            break;
     }
 }
 
@@ -131,12 +185,12 @@ std::unique_ptr<icu::Calendar> prototypeClone(const TimeZone& zone, const Locale
     auto& prototype = prototypes[key];
     if (!prototype) {
         UErrorCode status = U_ZERO_ERROR;
-        auto calendar = std::make_unique<icu::GregorianCalendar>(zone.icuTimeZone(),
-                                                                 icu_support::icuLocale(locale), status);
+        auto calendar = std::make_unique<icu::GregorianCalendar>(
+            zone.icuTimeZone(), icu_support::icuLocale(locale), status);
         if (U_FAILURE(status)) {
             status = U_ZERO_ERROR;
-            calendar = std::make_unique<icu::GregorianCalendar>(zone.icuTimeZone(), icu::Locale::getRoot(),
-                                                                status);
+            calendar = std::make_unique<icu::GregorianCalendar>(zone.icuTimeZone(),
+                                                                icu::Locale::getRoot(), status);
         }
         // The platform takes the earlier of two repeated wall times.
         calendar->setRepeatedWallTimeOption(UCAL_WALLTIME_FIRST);
@@ -189,7 +243,8 @@ std::optional<int> Calendar::preferredFirstWeekday() {
 
 void Calendar::rebuild() {
     calendar_ = prototypeClone(timeZone_, locale_);
-    if (firstWeekday_) calendar_->setFirstDayOfWeek(static_cast<UCalendarDaysOfWeek>(*firstWeekday_));
+    if (firstWeekday_)
+        calendar_->setFirstDayOfWeek(static_cast<UCalendarDaysOfWeek>(*firstWeekday_));
     if (minimumDays_) calendar_->setMinimalDaysInFirstWeek(static_cast<uint8_t>(*minimumDays_));
 }
 
@@ -229,7 +284,8 @@ int Calendar::component(Component component, Date date) const {
     return fieldValue(*work, component, instant->fraction).value_or(0);
 }
 
-DateComponents Calendar::dateComponents(std::initializer_list<Component> components, Date date) const {
+DateComponents Calendar::dateComponents(std::initializer_list<Component> components,
+                                        Date date) const {
     DateComponents result;
     auto instant = split(date);
     if (!instant) return result;
@@ -259,10 +315,14 @@ DateComponents Calendar::dateComponents(std::initializer_list<Component> compone
     // Measured from the whole second of start, so the target carries both fractions.
     const double target = to->millis + (to->fraction - from->fraction) * 1000.0;
     static constexpr std::pair<Component, UCalendarDateFields> kOrder[] = {
-        {Component::era, UCAL_ERA},         {Component::year, UCAL_YEAR},
-        {Component::month, UCAL_MONTH},     {Component::weekOfYear, UCAL_WEEK_OF_YEAR},
-        {Component::weekOfMonth, UCAL_WEEK_OF_MONTH}, {Component::day, UCAL_DATE},
-        {Component::hour, UCAL_HOUR_OF_DAY}, {Component::minute, UCAL_MINUTE},
+        {Component::era, UCAL_ERA},
+        {Component::year, UCAL_YEAR},
+        {Component::month, UCAL_MONTH},
+        {Component::weekOfYear, UCAL_WEEK_OF_YEAR},
+        {Component::weekOfMonth, UCAL_WEEK_OF_MONTH},
+        {Component::day, UCAL_DATE},
+        {Component::hour, UCAL_HOUR_OF_DAY},
+        {Component::minute, UCAL_MINUTE},
         {Component::second, UCAL_SECOND},
     };
     for (const auto& [component, f] : kOrder) {
@@ -355,8 +415,9 @@ std::optional<Date> Calendar::dateBySettingHour(int hour, int minute, int second
 
     auto form = [&](UCalendarWallTimeOption skipped) {
         work->clear();
-        work->setRepeatedWallTimeOption(repeatedTimePolicy == RepeatedTimePolicy::first ? UCAL_WALLTIME_FIRST
-                                                                                        : UCAL_WALLTIME_LAST);
+        work->setRepeatedWallTimeOption(repeatedTimePolicy == RepeatedTimePolicy::first
+                                            ? UCAL_WALLTIME_FIRST
+                                            : UCAL_WALLTIME_LAST);
         work->setSkippedWallTimeOption(skipped);
         work->set(UCAL_EXTENDED_YEAR, year);
         work->set(UCAL_MONTH, month);
@@ -376,8 +437,10 @@ std::optional<Date> Calendar::dateBySettingHour(int hour, int minute, int second
                         get(*work, UCAL_SECOND) == second;
     if (exists) return join(later, 0);
     switch (matchingPolicy) {
-        case MatchingPolicy::strict: return std::nullopt;
-        case MatchingPolicy::nextTimePreservingSmallerComponents: return join(later, 0);
+        case MatchingPolicy::strict:
+            return std::nullopt;
+        case MatchingPolicy::nextTimePreservingSmallerComponents:
+            return join(later, 0);
         case MatchingPolicy::previousTimePreservingSmallerComponents: {
             const double earlier = form(UCAL_WALLTIME_FIRST);
             if (U_FAILURE(status)) return std::nullopt;
@@ -401,7 +464,8 @@ std::optional<Date> Calendar::date(const DateComponents& components) const {
     work->clear();
     work->set(UCAL_ERA, components.era.value_or(1));
     if (components.weekOfYear && !components.month && !components.day) {
-        work->set(UCAL_YEAR_WOY, components.yearForWeekOfYear.value_or(components.year.value_or(1)));
+        work->set(UCAL_YEAR_WOY,
+                  components.yearForWeekOfYear.value_or(components.year.value_or(1)));
         work->set(UCAL_WEEK_OF_YEAR, *components.weekOfYear);
         work->set(UCAL_DAY_OF_WEEK, components.weekday.value_or(work->getFirstDayOfWeek()));
     } else {
@@ -442,11 +506,15 @@ bool Calendar::isDate(Date date1, Date date2, Component granularity) const {
         return true;
     };
     switch (granularity) {
-        case Component::era: return same({UCAL_ERA});
-        case Component::year: return same({UCAL_ERA, UCAL_YEAR});
+        case Component::era:
+            return same({UCAL_ERA});
+        case Component::year:
+            return same({UCAL_ERA, UCAL_YEAR});
         case Component::quarter:
-            return same({UCAL_ERA, UCAL_YEAR}) && get(*first, UCAL_MONTH) / 3 == get(*second, UCAL_MONTH) / 3;
-        case Component::month: return same({UCAL_ERA, UCAL_YEAR, UCAL_MONTH});
+            return same({UCAL_ERA, UCAL_YEAR}) &&
+                   get(*first, UCAL_MONTH) / 3 == get(*second, UCAL_MONTH) / 3;
+        case Component::month:
+            return same({UCAL_ERA, UCAL_YEAR, UCAL_MONTH});
         case Component::weekOfYear:
         case Component::weekOfMonth:
         case Component::yearForWeekOfYear:
@@ -455,14 +523,19 @@ bool Calendar::isDate(Date date1, Date date2, Component granularity) const {
         // A weekday, like a day, is a day-long unit: the same day.
         case Component::weekday:
         case Component::weekdayOrdinal:
-        case Component::day: return same({UCAL_ERA, UCAL_YEAR, UCAL_MONTH, UCAL_DATE});
-        case Component::hour: return same({UCAL_ERA, UCAL_YEAR, UCAL_MONTH, UCAL_DATE, UCAL_HOUR_OF_DAY});
+        case Component::day:
+            return same({UCAL_ERA, UCAL_YEAR, UCAL_MONTH, UCAL_DATE});
+        case Component::hour:
+            return same({UCAL_ERA, UCAL_YEAR, UCAL_MONTH, UCAL_DATE, UCAL_HOUR_OF_DAY});
         case Component::minute:
             return std::floor(a->millis / 60000.0) == std::floor(b->millis / 60000.0) &&
                    same({UCAL_MINUTE});
-        case Component::second: return a->millis == b->millis;
-        case Component::nanosecond: return date1 == date2;
-        case Component::timeZone: return false;
+        case Component::second:
+            return a->millis == b->millis;
+        case Component::nanosecond:
+            return date1 == date2;
+        case Component::timeZone:
+            return false;
     }
     return false;
 }
@@ -480,27 +553,34 @@ std::optional<Date> Calendar::nextDate(Date after, const DateComponents& matchin
     if (!split(after)) return std::nullopt;
     const bool forward = direction == SearchDirection::forward;
     const int hourFirst = matching.hour.value_or(0);
-    const int hourLast = matching.hour ? *matching.hour : (matching.minute || matching.second ? 23 : 0);
+    const int hourLast =
+        matching.hour ? *matching.hour : (matching.minute || matching.second ? 23 : 0);
     auto dayMatches = [&](Date day) {
-        auto c = dateComponents({Component::era, Component::year, Component::month, Component::day,
-                                 Component::weekday, Component::weekOfYear, Component::yearForWeekOfYear},
-                                day);
-        return (!matching.era || matching.era == c.era) && (!matching.year || matching.year == c.year) &&
-               (!matching.month || matching.month == c.month) && (!matching.day || matching.day == c.day) &&
+        auto c = dateComponents(
+            {Component::era, Component::year, Component::month, Component::day, Component::weekday,
+             Component::weekOfYear, Component::yearForWeekOfYear},
+            day);
+        return (!matching.era || matching.era == c.era) &&
+               (!matching.year || matching.year == c.year) &&
+               (!matching.month || matching.month == c.month) &&
+               (!matching.day || matching.day == c.day) &&
                (!matching.weekday || matching.weekday == c.weekday) &&
                (!matching.weekOfYear || matching.weekOfYear == c.weekOfYear) &&
                (!matching.yearForWeekOfYear || matching.yearForWeekOfYear == c.yearForWeekOfYear);
     };
     // Noon keeps the day walk clear of clock changes.
-    std::optional<Date> day = dateBySettingHour(12, 0, 0, after, MatchingPolicy::nextTime,
-                                                RepeatedTimePolicy::first, SearchDirection::forward);
+    std::optional<Date> day =
+        dateBySettingHour(12, 0, 0, after, MatchingPolicy::nextTime, RepeatedTimePolicy::first,
+                          SearchDirection::forward);
     for (int i = 0; day && i < kDaySearchLimit; ++i) {
         if (dayMatches(*day)) {
             for (int h = forward ? hourFirst : hourLast; forward ? h <= hourLast : h >= hourFirst;
                  h += forward ? 1 : -1) {
-                auto candidate = dateBySettingHour(h, matching.minute.value_or(0), matching.second.value_or(0),
-                                                   *day, matchingPolicy, repeatedTimePolicy, direction);
-                if (candidate && (forward ? *candidate > after : *candidate < after)) return candidate;
+                auto candidate =
+                    dateBySettingHour(h, matching.minute.value_or(0), matching.second.value_or(0),
+                                      *day, matchingPolicy, repeatedTimePolicy, direction);
+                if (candidate && (forward ? *candidate > after : *candidate < after))
+                    return candidate;
             }
         }
         day = dateByAdding(Component::day, forward ? 1 : -1, *day);

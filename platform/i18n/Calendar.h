@@ -1,5 +1,7 @@
 #pragma once
 
+#include <unicode/uversion.h>
+
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -8,8 +10,6 @@
 #include "platform/i18n/DateComponents.h"
 #include "platform/i18n/Locale.h"
 #include "platform/i18n/TimeZone.h"
-
-#include <unicode/uversion.h>
 
 U_NAMESPACE_BEGIN
 class Calendar;
@@ -22,12 +22,25 @@ namespace platform {
 // system tz database. Of two repeated wall times it picks the first, as the platform does.
 // A value: copies are independent. Not safe to share between threads while mutated.
 class Calendar {
-public:
+  public:
     enum class Identifier { gregorian };
 
     enum class Component {
-        era, year, month, day, hour, minute, second, nanosecond, weekday, weekdayOrdinal,
-        quarter, weekOfMonth, weekOfYear, yearForWeekOfYear, timeZone
+        era,
+        year,
+        month,
+        day,
+        hour,
+        minute,
+        second,
+        nanosecond,
+        weekday,
+        weekdayOrdinal,
+        quarter,
+        weekOfMonth,
+        weekOfYear,
+        yearForWeekOfYear,
+        timeZone
     };
 
     // How a wall time that does not exist (a skipped hour) is matched.
@@ -35,7 +48,7 @@ public:
         nextTime,                             // the first existing moment after the gap
         nextTimePreservingSmallerComponents,  // later by the gap, smaller fields kept
         previousTimePreservingSmallerComponents,
-        strict                                // no result
+        strict  // no result
     };
     // Which of two occurrences of a repeated wall time is taken.
     enum class RepeatedTimePolicy { first, last };
@@ -116,7 +129,7 @@ public:
     // The ICU calendar, set to no particular time; clone it before use.
     const icu::Calendar& icuCalendar() const { return *calendar_; }
 
-private:
+  private:
     Calendar(TimeZone timeZone, Locale locale);
     void rebuild();
 

@@ -15,7 +15,7 @@ namespace platform {
 // formats. A new formatter takes the current locale; units are days, hours, minutes and
 // seconds. Not safe to share between threads while mutated.
 class DateComponentsFormatter {
-public:
+  public:
     // `short` is a keyword, hence the trailing underscore.
     enum class UnitsStyle {
         positional,   // "10:15"
@@ -58,7 +58,7 @@ public:
     // positional style and for a unit other than days to seconds.
     std::optional<std::string> unitLabel(Calendar::Component unit, std::int64_t value) const;
 
-private:
+  private:
     std::optional<std::string> format(std::int64_t seconds) const;
 
     std::vector<Calendar::Component> allowedUnits_;

@@ -1,9 +1,5 @@
 #include "platform/i18n/DateFormatter.h"
 
-#include <map>
-#include <memory>
-#include <mutex>
-
 #include <unicode/basictz.h>
 #include <unicode/calendar.h>
 #include <unicode/datefmt.h>
@@ -11,6 +7,10 @@
 #include <unicode/smpdtfmt.h>
 #include <unicode/tztrans.h>
 #include <unicode/uchar.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
 
 #include "platform/i18n/IcuSupport.h"
 
@@ -22,21 +22,27 @@ constexpr std::size_t kCacheLimit = 256;
 
 icu::DateFormat::EStyle icuStyle(DateFormatter::Style style) {
     switch (style) {
-        case DateFormatter::Style::none: return icu::DateFormat::kNone;
-        case DateFormatter::Style::short_: return icu::DateFormat::kShort;
-        case DateFormatter::Style::medium: return icu::DateFormat::kMedium;
-        case DateFormatter::Style::long_: return icu::DateFormat::kLong;
-        case DateFormatter::Style::full: return icu::DateFormat::kFull;
+        case DateFormatter::Style::none:
+            return icu::DateFormat::kNone;
+        case DateFormatter::Style::short_:
+            return icu::DateFormat::kShort;
+        case DateFormatter::Style::medium:
+            return icu::DateFormat::kMedium;
+        case DateFormatter::Style::long_:
+            return icu::DateFormat::kLong;
+        case DateFormatter::Style::full:
+            return icu::DateFormat::kFull;
     }
     return icu::DateFormat::kNone;
 }
 
 // The locale's pattern for a pair of styles; looked up once per locale and pair.
-std::string stylePattern(DateFormatter::Style dateStyle, DateFormatter::Style timeStyle, const Locale& locale) {
+std::string stylePattern(DateFormatter::Style dateStyle, DateFormatter::Style timeStyle,
+                         const Locale& locale) {
     static std::mutex mutex;
     static std::map<std::string, std::string> patterns;
-    const std::string key = std::to_string(static_cast<int>(dateStyle)) + std::to_string(static_cast<int>(timeStyle)) +
-                            locale.identifier();
+    const std::string key = std::to_string(static_cast<int>(dateStyle)) +
+                            std::to_string(static_cast<int>(timeStyle)) + locale.identifier();
     std::lock_guard lock(mutex);
     if (auto it = patterns.find(key); it != patterns.end()) return it->second;
     std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateTimeInstance(
@@ -55,17 +61,19 @@ std::string stylePattern(DateFormatter::Style dateStyle, DateFormatter::Style ti
 // parsing, or not). Building one (the locale's symbols) costs far more than using it, and a
 // copy costs nearly as much, so one per combination is kept and used under the lock.
 template <class Fn>
-auto withIcuFormatter(const std::string& pattern, const Locale& locale, const TimeZone& zone, bool lenient, Fn fn)
-    -> decltype(fn(std::declval<icu::SimpleDateFormat&>())) {
+auto withIcuFormatter(const std::string& pattern, const Locale& locale, const TimeZone& zone,
+                      bool lenient, Fn fn) -> decltype(fn(std::declval<icu::SimpleDateFormat&>())) {
     static std::mutex mutex;
     static std::map<std::string, std::unique_ptr<icu::SimpleDateFormat>> formatters;
-    const std::string key = pattern + '\n' + locale.identifier() + '\n' + zone.identifier() + (lenient ? "\nL" : "");
+    const std::string key =
+        pattern + '\n' + locale.identifier() + '\n' + zone.identifier() + (lenient ? "\nL" : "");
     std::lock_guard lock(mutex);
     auto it = formatters.find(key);
     if (it == formatters.end()) {
         UErrorCode status = U_ZERO_ERROR;
         const icu::Locale icuLocale = icu_support::icuLocale(locale);
-        auto format = std::make_unique<icu::SimpleDateFormat>(icu_support::toUnicode(pattern), icuLocale, status);
+        auto format = std::make_unique<icu::SimpleDateFormat>(icu_support::toUnicode(pattern),
+                                                              icuLocale, status);
         if (U_FAILURE(status)) return std::nullopt;
         std::unique_ptr<icu::Calendar> calendar(
             icu::Calendar::createInstance(zone.icuTimeZone().clone(), icuLocale, status));
@@ -169,7 +177,8 @@ std::optional<Date> DateFormatter::date(std::string_view text) const {
                 fields->setLenient(false);
                 icu::ParsePosition position(0);
                 format.parse(input, *fields, position);
-                if (position.getErrorIndex() >= 0 || position.getIndex() != input.length()) return std::nullopt;
+                if (position.getErrorIndex() >= 0 || position.getIndex() != input.length())
+                    return std::nullopt;
                 UErrorCode status = U_ZERO_ERROR;
                 const UDate parsed = fields->getTime(status);
                 if (U_SUCCESS(status)) return icu_support::fromUDate(parsed);

@@ -14,7 +14,7 @@ namespace platform {
 // current locale and time zone at construction; a fixed dateFormat, once set, wins over the
 // styles until a style is set again. Not safe to share between threads while mutated.
 class DateFormatter {
-public:
+  public:
     // `short` and `long` are keywords, hence the trailing underscores.
     enum class Style { none, short_, medium, long_, full };
 
@@ -44,7 +44,7 @@ public:
     // The text of a new formatter with the given styles in the current locale and zone.
     static std::string localizedString(Date date, Style dateStyle, Style timeStyle);
 
-private:
+  private:
     Style dateStyle_ = Style::none;
     Style timeStyle_ = Style::none;
     std::optional<std::string> dateFormat_;

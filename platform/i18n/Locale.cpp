@@ -1,9 +1,9 @@
 #include "platform/i18n/Locale.h"
 
-#include <cstdlib>
-
 #include <unicode/locid.h>
 #include <unicode/ulocdata.h>
+
+#include <cstdlib>
 
 namespace platform {
 

@@ -9,7 +9,7 @@ namespace platform {
 // accepted and stored with underscores). Formatting data comes from ICU, so any identifier
 // ICU knows works without system locales installed.
 class Locale {
-public:
+  public:
     explicit Locale(std::string identifier);
 
     // The user's locale: LC_ALL, else LANG, read at each call ("de_DE.UTF-8" -> "de_DE");
@@ -27,7 +27,7 @@ public:
 
     bool operator==(const Locale& other) const { return identifier_ == other.identifier_; }
 
-private:
+  private:
     std::string identifier_;
 };
 

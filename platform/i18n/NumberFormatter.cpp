@@ -1,9 +1,9 @@
 #include "platform/i18n/NumberFormatter.h"
 
+#include <unicode/numberformatter.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <unicode/numberformatter.h>
 
 #include "platform/i18n/IcuSupport.h"
 

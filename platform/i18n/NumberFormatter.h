@@ -9,7 +9,7 @@ namespace platform {
 
 // Writes numbers in a locale's style, through ICU. A new formatter takes the current locale.
 class NumberFormatter {
-public:
+  public:
     enum class Style { none, decimal };
 
     NumberFormatter();
@@ -27,7 +27,7 @@ public:
     // The number's text; none for a value that has none (not a number).
     std::optional<std::string> string(double number) const;
 
-private:
+  private:
     Locale locale_;
 };
 

@@ -19,7 +19,7 @@ std::optional<PluralCategory> pluralCategoryFromName(std::string_view name);
 // The plural rules of one language, from ICU's CLDR data. Immutable, so it may be shared
 // between threads.
 class PluralRules {
-public:
+  public:
     // The rules of the locale ("ru", "en_US", "pt-BR"); a language ICU does not know gets
     // the root rules, under which every number is "other". Never null. Cached per locale.
     static std::shared_ptr<const PluralRules> forLocale(const std::string& localeIdentifier);
@@ -32,7 +32,7 @@ public:
     struct Impl;
     explicit PluralRules(std::shared_ptr<const Impl> impl);
 
-private:
+  private:
     std::shared_ptr<const Impl> impl_;
 };
 

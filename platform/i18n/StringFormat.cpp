@@ -24,15 +24,15 @@ constexpr std::size_t kMaxFieldSize = 4096;
 constexpr std::string_view kConversions = "@sdiuoxXfFeEgGaA%";
 
 class FormatError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // One "%..." directive of a format: flags, width, precision, position and conversion.
 struct Directive {
-    std::size_t begin = 0;      // the '%'
-    std::size_t bodyBegin = 0;  // after the position, if any
-    std::size_t end = 0;        // one past the conversion
+    std::size_t begin = 0;                // the '%'
+    std::size_t bodyBegin = 0;            // after the position, if any
+    std::size_t end = 0;                  // one past the conversion
     std::optional<std::size_t> position;  // 1-based
     bool left = false, plus = false, space = false, zero = false, alternate = false;
     std::optional<std::size_t> width, precision;
@@ -68,14 +68,30 @@ Directive parseDirective(std::string_view f, std::size_t pos) {
         i = digitsEnd + 1;
     }
     s.bodyBegin = i;
-    for (bool flags = true; flags && i < f.size(); ) {
+    for (bool flags = true; flags && i < f.size();) {
         switch (f[i]) {
-            case '-': s.left = true; ++i; break;
-            case '+': s.plus = true; ++i; break;
-            case ' ': s.space = true; ++i; break;
-            case '0': s.zero = true; ++i; break;
-            case '#': s.alternate = true; ++i; break;
-            default: flags = false;
+            case '-':
+                s.left = true;
+                ++i;
+                break;
+            case '+':
+                s.plus = true;
+                ++i;
+                break;
+            case ' ':
+                s.space = true;
+                ++i;
+                break;
+            case '0':
+                s.zero = true;
+                ++i;
+                break;
+            case '#':
+                s.alternate = true;
+                ++i;
+                break;
+            default:
+                flags = false;
         }
     }
     if (s.alternate && i < f.size() && f[i] == '@') {
@@ -100,7 +116,8 @@ Directive parseDirective(std::string_view f, std::size_t pos) {
         s.precision = parseCount(f.substr(i, digitsEnd - i), "precision");
         i = digitsEnd;
     }
-    if (i + 1 < f.size() && ((f[i] == 'h' && f[i + 1] == 'h') || (f[i] == 'l' && f[i + 1] == 'l'))) {
+    if (i + 1 < f.size() &&
+        ((f[i] == 'h' && f[i + 1] == 'h') || (f[i] == 'l' && f[i + 1] == 'l'))) {
         i += 2;
     } else if (i < f.size() && std::string_view("hlqLztj").find(f[i]) != std::string_view::npos) {
         ++i;
@@ -208,7 +225,8 @@ std::string renderInteger(const Directive& s, const FormatArgument::Value& value
 std::string renderFloat(const Directive& s, const FormatArgument::Value& value,
                         std::string_view decimalSeparator) {
     const auto* number = std::get_if<double>(&value);
-    if (!number) throw FormatError(std::string("%") + s.conversion + " needs a floating-point argument");
+    if (!number)
+        throw FormatError(std::string("%") + s.conversion + " needs a floating-point argument");
     char c = s.conversion;
     bool upper = c == 'F' || c == 'E' || c == 'G' || c == 'A';
     double v = *number;
@@ -245,9 +263,10 @@ std::string renderFloat(const Directive& s, const FormatArgument::Value& value,
                                        static_cast<int>(precision == 0 ? 1 : precision));
                 break;
             default:
-                result = s.precision ? std::to_chars(first, last, magnitude, std::chars_format::hex,
-                                                     static_cast<int>(precision))
-                                     : std::to_chars(first, last, magnitude, std::chars_format::hex);
+                result = s.precision
+                             ? std::to_chars(first, last, magnitude, std::chars_format::hex,
+                                             static_cast<int>(precision))
+                             : std::to_chars(first, last, magnitude, std::chars_format::hex);
                 break;
         }
         if (result.ec != std::errc()) throw FormatError("number too long to write");
@@ -272,44 +291,56 @@ std::string formatPlain(std::string_view f, std::string_view decimalSeparator,
     std::string out;
     out.reserve(f.size() + 16);
     std::size_t sequential = 0;
-    forEachDirective(f, [&](std::string_view text) { out.append(text); },
-                     [&](const Directive& s, std::size_t) {
-        if (s.pluralVariable) throw FormatError("plural variable '" + s.variableName + "' without a rule");
-        if (s.conversion == '%') {
-            out += '%';
-            return;
-        }
-        std::size_t index = s.position ? *s.position - 1 : sequential++;
-        if (index >= arguments.size()) {
-            throw FormatError("the format asks for argument " + std::to_string(index + 1) + ", " +
-                              std::to_string(arguments.size()) + " given");
-        }
-        const auto& value = arguments[index].value();
-        switch (s.conversion) {
-            case '@':
-            case 's': out += renderText(s, value); break;
-            case 'd': case 'i': case 'u': case 'o': case 'x': case 'X':
-                out += renderInteger(s, value);
-                break;
-            default: out += renderFloat(s, value, decimalSeparator); break;
-        }
-    });
+    forEachDirective(
+        f, [&](std::string_view text) { out.append(text); },
+        [&](const Directive& s, std::size_t) {
+            if (s.pluralVariable)
+                throw FormatError("plural variable '" + s.variableName + "' without a rule");
+            if (s.conversion == '%') {
+                out += '%';
+                return;
+            }
+            std::size_t index = s.position ? *s.position - 1 : sequential++;
+            if (index >= arguments.size()) {
+                throw FormatError("the format asks for argument " + std::to_string(index + 1) +
+                                  ", " + std::to_string(arguments.size()) + " given");
+            }
+            const auto& value = arguments[index].value();
+            switch (s.conversion) {
+                case '@':
+                case 's':
+                    out += renderText(s, value);
+                    break;
+                case 'd':
+                case 'i':
+                case 'u':
+                case 'o':
+                case 'x':
+                case 'X':
+                    out += renderInteger(s, value);
+                    break;
+                default:
+                    out += renderFloat(s, value, decimalSeparator);
+                    break;
+            }
+        });
     return out;
 }
 
 // Rewrites the sequential conversions of a plural form to point at the variable's argument.
 std::string positionalForm(std::string_view form, std::size_t index) {
     std::string out;
-    forEachDirective(form, [&](std::string_view text) { out.append(text); },
-                     [&](const Directive& s, std::size_t percent) {
-        if (s.pluralVariable) throw FormatError("a plural variable inside a plural form");
-        if (s.conversion == '%' || s.position) {
-            out.append(form.substr(percent, s.end - percent));
-        } else {
-            out += '%' + std::to_string(index + 1) + '$';
-            out.append(form.substr(s.bodyBegin, s.end - s.bodyBegin));
-        }
-    });
+    forEachDirective(
+        form, [&](std::string_view text) { out.append(text); },
+        [&](const Directive& s, std::size_t percent) {
+            if (s.pluralVariable) throw FormatError("a plural variable inside a plural form");
+            if (s.conversion == '%' || s.position) {
+                out.append(form.substr(percent, s.end - percent));
+            } else {
+                out += '%' + std::to_string(index + 1) + '$';
+                out.append(form.substr(s.bodyBegin, s.end - s.bodyBegin));
+            }
+        });
     return out;
 }
 
@@ -321,43 +352,44 @@ std::string resolvePlurals(const LocalizedFormat& format, const std::string& lan
     auto rules = PluralRules::forLocale(language);
     std::string out;
     std::size_t sequential = 0;
-    forEachDirective(f, [&](std::string_view text) { out.append(text); },
-                     [&](const Directive& s, std::size_t) {
-        if (s.conversion == '%' && !s.pluralVariable) {
-            out += "%%";
-            return;
-        }
-        std::size_t index = s.position ? *s.position - 1 : sequential++;
-        if (!s.pluralVariable) {
-            out += '%' + std::to_string(index + 1) + '$';
-            out.append(f.substr(s.bodyBegin, s.end - s.bodyBegin));
-            return;
-        }
-        auto variable = format.variables.find(s.variableName);
-        if (variable == format.variables.end()) {
-            throw FormatError("no rule for plural variable '" + s.variableName + "'");
-        }
-        if (index >= arguments.size()) {
-            throw FormatError("plural variable '" + s.variableName + "' has no argument");
-        }
-        const auto& value = arguments[index].value();
-        PluralCategory category;
-        if (const auto* integer = std::get_if<std::int64_t>(&value)) {
-            category = rules->category(*integer);
-        } else if (const auto* number = std::get_if<double>(&value)) {
-            category = rules->category(*number);
-        } else {
-            throw FormatError("plural variable '" + s.variableName + "' needs a number");
-        }
-        const auto& forms = variable->second.forms;
-        auto form = forms.find(category);
-        if (form == forms.end()) form = forms.find(PluralCategory::other);
-        if (form == forms.end()) {
-            throw FormatError("plural variable '" + s.variableName + "' has no form for \"" +
-                              std::string(pluralCategoryName(category)) + "\"");
-        }
-        out += positionalForm(form->second, index);
-    });
+    forEachDirective(
+        f, [&](std::string_view text) { out.append(text); },
+        [&](const Directive& s, std::size_t) {
+            if (s.conversion == '%' && !s.pluralVariable) {
+                out += "%%";
+                return;
+            }
+            std::size_t index = s.position ? *s.position - 1 : sequential++;
+            if (!s.pluralVariable) {
+                out += '%' + std::to_string(index + 1) + '$';
+                out.append(f.substr(s.bodyBegin, s.end - s.bodyBegin));
+                return;
+            }
+            auto variable = format.variables.find(s.variableName);
+            if (variable == format.variables.end()) {
+                throw FormatError("no rule for plural variable '" + s.variableName + "'");
+            }
+            if (index >= arguments.size()) {
+                throw FormatError("plural variable '" + s.variableName + "' has no argument");
+            }
+            const auto& value = arguments[index].value();
+            PluralCategory category;
+            if (const auto* integer = std::get_if<std::int64_t>(&value)) {
+                category = rules->category(*integer);
+            } else if (const auto* number = std::get_if<double>(&value)) {
+                category = rules->category(*number);
+            } else {
+                throw FormatError("plural variable '" + s.variableName + "' needs a number");
+            }
+            const auto& forms = variable->second.forms;
+            auto form = forms.find(category);
+            if (form == forms.end()) form = forms.find(PluralCategory::other);
+            if (form == forms.end()) {
+                throw FormatError("plural variable '" + s.variableName + "' has no form for \"" +
+                                  std::string(pluralCategoryName(category)) + "\"");
+            }
+            out += positionalForm(form->second, index);
+        });
     return out;
 }
 
@@ -371,7 +403,8 @@ std::string decimalSeparatorOf(const std::string& localeIdentifier) {
     icu::DecimalFormatSymbols symbols(icu::Locale(localeIdentifier.c_str()), status);
     if (U_SUCCESS(status)) {
         std::string text;
-        symbols.getConstSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol).toUTF8String(text);
+        symbols.getConstSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol)
+            .toUTF8String(text);
         if (!text.empty()) separator = text;
     }
     cache.emplace(localeIdentifier, separator);
@@ -386,8 +419,8 @@ FormatResult String::formatChecked(const LocalizedFormat& format, const Locale* 
         std::string separator = locale ? decimalSeparatorOf(locale->identifier()) : ".";
         if (format.variables.empty()) return {formatPlain(format.text, separator, arguments), {}};
         std::string language = !format.language.empty() ? format.language
-                               : locale                ? locale->identifier()
-                                                       : "en";
+                               : locale                 ? locale->identifier()
+                                                        : "en";
         std::string resolved = resolvePlurals(format, language, arguments);
         return {formatPlain(resolved, separator, arguments), {}};
     } catch (const FormatError& error) {
@@ -405,7 +438,8 @@ std::string String::format(const LocalizedFormat& format, const Locale* locale,
     return std::move(result.text);
 }
 
-std::string String::format(std::string_view format, std::initializer_list<FormatArgument> arguments) {
+std::string String::format(std::string_view format,
+                           std::initializer_list<FormatArgument> arguments) {
     return String::format(LocalizedFormat(std::string(format)), nullptr,
                           std::span<const FormatArgument>(arguments.begin(), arguments.size()));
 }

@@ -18,22 +18,22 @@ namespace platform {
 // One argument of a format: a text (for %@ and %s), an integer (%d, %ld, %lld, %u, %x, %o)
 // or a floating-point number (%f, %e, %g, %a). %@ also takes numbers and writes them plainly.
 class FormatArgument {
-public:
+  public:
     using Value = std::variant<std::string, std::int64_t, double>;
 
     FormatArgument(std::string text) : value_(std::move(text)) {}
     FormatArgument(std::string_view text) : value_(std::string(text)) {}
     FormatArgument(const char* text) : value_(std::string(text)) {}
     template <std::integral T>
-        requires(!std::same_as<T, bool> && !std::same_as<T, char>)
-    FormatArgument(T number) : value_(static_cast<std::int64_t>(number)) {}
+    requires(!std::same_as<T, bool> && !std::same_as<T, char>) FormatArgument(T number)
+        : value_(static_cast<std::int64_t>(number)) {}
     template <std::floating_point T>
     FormatArgument(T number) : value_(static_cast<double>(number)) {}
     FormatArgument(bool) = delete;
 
     const Value& value() const { return value_; }
 
-private:
+  private:
     Value value_;
 };
 
@@ -70,7 +70,7 @@ struct FormatResult {
 // (%n, %p, %*d, a missing or mismatched argument) makes the whole format an error; extra
 // arguments are ignored. Thread-safe.
 class String {
-public:
+  public:
     // String(format:_:): no locale, so "." is the decimal separator.
     static std::string format(std::string_view format,
                               std::initializer_list<FormatArgument> arguments = {});

@@ -1,8 +1,5 @@
 #include "platform/i18n/StringsTable.h"
 
-#include "platform/core/Utf8.h"
-
-#include "platform/coding/PropertyList.h"
 #include <unicode/unistr.h>
 
 #include <cstdlib>
@@ -10,6 +7,9 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+
+#include "platform/coding/PropertyList.h"
+#include "platform/core/Utf8.h"
 
 namespace platform {
 
@@ -45,8 +45,8 @@ void appendUtf8(std::string& out, char32_t c) {
 // is taken as UTF-8, with a UTF-8 byte-order mark dropped.
 std::string toUtf8(std::string_view data) {
     auto byteAt = [&](std::size_t i) { return static_cast<unsigned char>(data[i]); };
-    if (data.size() >= 2 && ((byteAt(0) == 0xFF && byteAt(1) == 0xFE) ||
-                             (byteAt(0) == 0xFE && byteAt(1) == 0xFF))) {
+    if (data.size() >= 2 &&
+        ((byteAt(0) == 0xFF && byteAt(1) == 0xFE) || (byteAt(0) == 0xFE && byteAt(1) == 0xFF))) {
         bool littleEndian = byteAt(0) == 0xFF;
         std::u16string units;
         for (std::size_t i = 2; i + 1 < data.size(); i += 2) {
@@ -72,7 +72,7 @@ std::string trim(std::string_view text) {
 }
 
 class StringsParser {
-public:
+  public:
     StringsParser(std::string_view text, std::vector<std::string>& warnings)
         : text_(text), warnings_(warnings) {}
 
@@ -139,7 +139,7 @@ public:
         }
     }
 
-private:
+  private:
     bool atEnd() const { return pos_ >= text_.size(); }
     bool startsWith(std::string_view prefix) const {
         return text_.substr(pos_, prefix.size()) == prefix;
@@ -232,9 +232,15 @@ private:
             if (atEnd()) break;
             char escaped = text_[pos_++];
             switch (escaped) {
-                case 'n': out += '\n'; break;
-                case 't': out += '\t'; break;
-                case 'r': out += '\r'; break;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
                 case 'u':
                 case 'U': {
                     auto unit = hex4();
@@ -256,8 +262,13 @@ private:
                     appendUtf8(out, c32);
                     break;
                 }
-                case '\n': ++line_; out += '\n'; break;
-                default: out += escaped; break;  // \" \\ \' and the unknown alike
+                case '\n':
+                    ++line_;
+                    out += '\n';
+                    break;
+                default:
+                    out += escaped;
+                    break;  // \" \\ \' and the unknown alike
             }
         }
         warn("unterminated string", startLine);
@@ -272,9 +283,7 @@ private:
     bool fatal_ = false;
 };
 
-const std::string* stringValue(const PropertyListValue& value) {
-    return value.get<std::string>();
-}
+const std::string* stringValue(const PropertyListValue& value) { return value.get<std::string>(); }
 
 std::optional<std::string> readFile(const std::filesystem::path& path, std::ostream& log) {
     std::error_code error;
@@ -361,7 +370,8 @@ void StringsTable::addPlurals(std::string_view data, std::vector<std::string>& w
         }
         if (!valid || format.text.empty() || format.variables.empty()) {
             warnings.push_back("plural entry \"" + key + "\" skipped: it needs a " +
-                               std::string(kFormatKey) + " and plural rules with an \"other\" form");
+                               std::string(kFormatKey) +
+                               " and plural rules with an \"other\" form");
             continue;
         }
         plurals_.insert_or_assign(key, std::move(format));
@@ -381,7 +391,8 @@ StringsTable StringsTable::load(const std::filesystem::path& lproj, const std::s
         } else {
             table.addPlurals(*data, warnings);
         }
-        for (const auto& warning : warnings) std::cerr << "Bundle: " << path.string() << ": " << warning << '\n';
+        for (const auto& warning : warnings)
+            std::cerr << "Bundle: " << path.string() << ": " << warning << '\n';
     }
     return table;
 }

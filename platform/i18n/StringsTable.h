@@ -23,7 +23,7 @@ struct StringsEntry {
 // (an XML property list), which take precedence for the keys they hold.
 // Immutable once loaded, so it may be shared between threads.
 class StringsTable {
-public:
+  public:
     StringsTable() = default;
     explicit StringsTable(std::string language) : language_(std::move(language)) {}
 
@@ -49,7 +49,7 @@ public:
     const std::map<std::string, StringsEntry>& entries() const { return entries_; }
     std::size_t pluralCount() const { return plurals_.size(); }
 
-private:
+  private:
     std::string language_;
     std::map<std::string, StringsEntry> entries_;
     std::map<std::string, LocalizedFormat> plurals_;

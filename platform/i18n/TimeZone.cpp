@@ -1,5 +1,9 @@
 #include "platform/i18n/TimeZone.h"
 
+#include <date/tz.h>
+#include <unicode/rbtz.h>
+#include <unicode/tzrule.h>
+
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -7,10 +11,6 @@
 #include <map>
 #include <mutex>
 #include <vector>
-
-#include <date/tz.h>
-#include <unicode/rbtz.h>
-#include <unicode/tzrule.h>
 
 #include "platform/i18n/IcuSupport.h"
 
@@ -21,7 +21,7 @@ namespace {
 // Hands ICU objects the zone without copying its rules: every calendar and formatter clones
 // its zone, and a copy of the full rule set costs more than the work done with it.
 class SharedZone final : public icu::BasicTimeZone {
-public:
+  public:
     SharedZone(const icu::UnicodeString& id, std::shared_ptr<const icu::BasicTimeZone> rules)
         : icu::BasicTimeZone(id), rules_(std::move(rules)) {}
 
@@ -45,8 +45,8 @@ public:
     void getOffsetFromLocal(UDate date, UTimeZoneLocalOption nonExistingTimeOpt,
                             UTimeZoneLocalOption duplicatedTimeOpt, int32_t& rawOffset,
                             int32_t& dstOffset, UErrorCode& status) const override {
-        rules_->getOffsetFromLocal(date, nonExistingTimeOpt, duplicatedTimeOpt, rawOffset, dstOffset,
-                                   status);
+        rules_->getOffsetFromLocal(date, nonExistingTimeOpt, duplicatedTimeOpt, rawOffset,
+                                   dstOffset, status);
     }
     void setRawOffset(int32_t) override {}  // the system's rules are not ours to change
     int32_t getRawOffset() const override { return rules_->getRawOffset(); }
@@ -60,7 +60,8 @@ public:
         auto* shared = dynamic_cast<const SharedZone*>(&other);
         return shared != nullptr && shared->rules_ == rules_;
     }
-    UBool getNextTransition(UDate base, UBool inclusive, icu::TimeZoneTransition& result) const override {
+    UBool getNextTransition(UDate base, UBool inclusive,
+                            icu::TimeZoneTransition& result) const override {
         return rules_->getNextTransition(base, inclusive, result);
     }
     UBool getPreviousTransition(UDate base, UBool inclusive,
@@ -70,8 +71,9 @@ public:
     int32_t countTransitionRules(UErrorCode& status) const override {
         return rules_->countTransitionRules(status);
     }
-    void getTimeZoneRules(const icu::InitialTimeZoneRule*& initial, const icu::TimeZoneRule* trsrules[],
-                          int32_t& trscount, UErrorCode& status) const override {
+    void getTimeZoneRules(const icu::InitialTimeZoneRule*& initial,
+                          const icu::TimeZoneRule* trsrules[], int32_t& trscount,
+                          UErrorCode& status) const override {
         rules_->getTimeZoneRules(initial, trsrules, trscount, status);
     }
     UClassID getDynamicClassID() const override {
@@ -79,7 +81,7 @@ public:
         return &classID;
     }
 
-private:
+  private:
     std::shared_ptr<const icu::BasicTimeZone> rules_;
 };
 
@@ -119,7 +121,7 @@ struct PosixRule {
 };
 
 class PosixParser {
-public:
+  public:
     explicit PosixParser(std::string_view text) : text_(text) {}
 
     std::optional<PosixRule> parse() {
@@ -146,7 +148,7 @@ public:
         return rule;
     }
 
-private:
+  private:
     bool atEnd() const { return pos_ >= text_.size(); }
     char peek() const { return atEnd() ? '\0' : text_[pos_]; }
     bool consume(char c) {
@@ -178,8 +180,10 @@ private:
     // [+-]hh[:mm[:ss]] in seconds.
     std::optional<int> offset() {
         int sign = 1;
-        if (consume('-')) sign = -1;
-        else consume('+');
+        if (consume('-'))
+            sign = -1;
+        else
+            consume('+');
         auto hours = number(167);
         if (!hours) return std::nullopt;
         int seconds = *hours * 3600;
@@ -197,7 +201,8 @@ private:
     }
     std::optional<PosixRule::When> when() {
         PosixRule::When result;
-        if (!consume('M')) return std::nullopt;  // the Julian-day forms are not used by any zone here
+        if (!consume('M'))
+            return std::nullopt;  // the Julian-day forms are not used by any zone here
         auto month = number(12);
         if (!month || *month < 1 || !consume('.')) return std::nullopt;
         auto week = number(5);
@@ -221,15 +226,16 @@ private:
 
 std::optional<PosixRule> footerRule(const std::string& identifier) {
     const char* dir = std::getenv("TZDIR");
-    std::ifstream file(std::string(dir != nullptr && *dir != '\0' ? dir : kZoneInfoDirectory) + "/" +
-                           identifier,
-                       std::ios::binary);
+    std::ifstream file(
+        std::string(dir != nullptr && *dir != '\0' ? dir : kZoneInfoDirectory) + "/" + identifier,
+        std::ios::binary);
     if (!file) return std::nullopt;
     std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (content.size() < 2 || content.back() != '\n') return std::nullopt;
     auto start = content.rfind('\n', content.size() - 2);
     if (start == std::string::npos) return std::nullopt;
-    return PosixParser(std::string_view(content).substr(start + 1, content.size() - start - 2)).parse();
+    return PosixParser(std::string_view(content).substr(start + 1, content.size() - start - 2))
+        .parse();
 }
 
 // Splits a total offset into ICU's raw and daylight parts. The files only flag daylight
@@ -282,8 +288,10 @@ std::unique_ptr<icu::BasicTimeZone> buildZone(const std::string& identifier) {
         offsets[i] = {o.raw * kMillisPerSecond, o.dst * kMillisPerSecond};
     }
 
-    auto* initial = new icu::InitialTimeZoneRule(icu::UnicodeString("initial"), offsets[0].raw, offsets[0].dst);
-    auto result = std::make_unique<icu::RuleBasedTimeZone>(icu_support::toUnicode(identifier), initial);
+    auto* initial =
+        new icu::InitialTimeZoneRule(icu::UnicodeString("initial"), offsets[0].raw, offsets[0].dst);
+    auto result =
+        std::make_unique<icu::RuleBasedTimeZone>(icu_support::toUnicode(identifier), initial);
 
     std::map<Offsets, std::vector<UDate>> starts;
     Offsets previous = offsets[0];
@@ -291,14 +299,16 @@ std::unique_ptr<icu::BasicTimeZone> buildZone(const std::string& identifier) {
         if (offsets[i] == previous) continue;
         previous = offsets[i];
         starts[offsets[i]].push_back(static_cast<double>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(infos[i].begin.time_since_epoch()).count()));
+            std::chrono::duration_cast<std::chrono::milliseconds>(infos[i].begin.time_since_epoch())
+                .count()));
     }
     UErrorCode status = U_ZERO_ERROR;
     int ruleNumber = 0;
     for (const auto& [o, times] : starts) {
         auto* rule = new icu::TimeArrayTimeZoneRule(
-            icu::UnicodeString("r") + icu::UnicodeString(std::to_string(ruleNumber++).c_str()), o.raw,
-            o.dst, times.data(), static_cast<int32_t>(times.size()), icu::DateTimeRule::UTC_TIME);
+            icu::UnicodeString("r") + icu::UnicodeString(std::to_string(ruleNumber++).c_str()),
+            o.raw, o.dst, times.data(), static_cast<int32_t>(times.size()),
+            icu::DateTimeRule::UTC_TIME);
         result->addTransitionRule(rule, status);
     }
 
@@ -315,12 +325,14 @@ std::unique_ptr<icu::BasicTimeZone> buildZone(const std::string& identifier) {
         icu::DateTimeRule* endRule = dateTimeRule(rule->end);
         if (startRule != nullptr && endRule != nullptr && infos.back().end >= stop) {
             result->addTransitionRule(
-                new icu::AnnualTimeZoneRule(icu::UnicodeString("dst"), daylight.raw * kMillisPerSecond,
-                                            daylight.dst * kMillisPerSecond, startRule, lastYear + 1,
-                                            icu::AnnualTimeZoneRule::MAX_YEAR),
+                new icu::AnnualTimeZoneRule(icu::UnicodeString("dst"),
+                                            daylight.raw * kMillisPerSecond,
+                                            daylight.dst * kMillisPerSecond, startRule,
+                                            lastYear + 1, icu::AnnualTimeZoneRule::MAX_YEAR),
                 status);
             result->addTransitionRule(
-                new icu::AnnualTimeZoneRule(icu::UnicodeString("std"), standard.raw * kMillisPerSecond,
+                new icu::AnnualTimeZoneRule(icu::UnicodeString("std"),
+                                            standard.raw * kMillisPerSecond,
                                             standard.dst * kMillisPerSecond, endRule, lastYear + 1,
                                             icu::AnnualTimeZoneRule::MAX_YEAR),
                 status);
@@ -332,7 +344,8 @@ std::unique_ptr<icu::BasicTimeZone> buildZone(const std::string& identifier) {
     result->complete(status);
     if (U_FAILURE(status)) return nullptr;
     const icu::UnicodeString id = icu_support::toUnicode(identifier);
-    return std::make_unique<SharedZone>(id, std::shared_ptr<const icu::BasicTimeZone>(std::move(result)));
+    return std::make_unique<SharedZone>(
+        id, std::shared_ptr<const icu::BasicTimeZone>(std::move(result)));
 }
 
 }  // namespace
@@ -349,7 +362,8 @@ std::optional<TimeZone> TimeZone::named(std::string_view identifier) {
     std::shared_ptr<const Rules> rules;
     const std::string name(identifier);
     if (!name.empty() && name.find("..") == std::string::npos && name.front() != '/') {
-        if (auto zone = buildZone(name)) rules = std::make_shared<Rules>(Rules{name, std::move(zone)});
+        if (auto zone = buildZone(name))
+            rules = std::make_shared<Rules>(Rules{name, std::move(zone)});
     }
     cache.emplace(name, rules);
     if (!rules) return std::nullopt;
@@ -359,10 +373,11 @@ std::optional<TimeZone> TimeZone::named(std::string_view identifier) {
 TimeZone TimeZone::gmt() {
     if (auto zone = named(kGMTIdentifier)) return *zone;
     // A system without the database still has GMT.
-    static const auto rules = std::make_shared<Rules>(Rules{
-        kGMTIdentifier, std::make_unique<icu::RuleBasedTimeZone>(
-                            icu::UnicodeString(kGMTIdentifier),
-                            new icu::InitialTimeZoneRule(icu::UnicodeString(kGMTIdentifier), 0, 0))});
+    static const auto rules = std::make_shared<Rules>(
+        Rules{kGMTIdentifier,
+              std::make_unique<icu::RuleBasedTimeZone>(
+                  icu::UnicodeString(kGMTIdentifier),
+                  new icu::InitialTimeZoneRule(icu::UnicodeString(kGMTIdentifier), 0, 0))});
     static const bool completed = [] {
         UErrorCode status = U_ZERO_ERROR;
         static_cast<icu::RuleBasedTimeZone&>(*rules->zone).complete(status);

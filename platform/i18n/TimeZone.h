@@ -1,13 +1,13 @@
 #pragma once
 
+#include <unicode/uversion.h>
+
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/core/Date.h"
-
-#include <unicode/uversion.h>
 
 U_NAMESPACE_BEGIN
 class BasicTimeZone;
@@ -18,7 +18,7 @@ namespace platform {
 // A time zone whose rules come from the system's tz database (/usr/share/zoneinfo),
 // never from the copy built into ICU, so calendars and formatters agree with the system.
 class TimeZone {
-public:
+  public:
     // The user's zone: TZ (a zone name, with or without a leading ':'), else the system's
     // local zone, read at each call. An unknown name gives GMT.
     static TimeZone current();
@@ -36,7 +36,7 @@ public:
     // The ICU form of these rules, shared and immutable; clone it to hand it to ICU objects.
     const icu::BasicTimeZone& icuTimeZone() const;
 
-private:
+  private:
     struct Rules;
     explicit TimeZone(std::shared_ptr<const Rules> rules) : rules_(std::move(rules)) {}
 

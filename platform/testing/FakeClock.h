@@ -8,7 +8,7 @@ namespace platform::testing {
 
 // Fixes Clock::now() for the lifetime of the object; restores the previous source after.
 class FakeClock {
-public:
+  public:
     explicit FakeClock(Date now);
     ~FakeClock();
     FakeClock(const FakeClock&) = delete;
@@ -18,7 +18,7 @@ public:
     void advance(double seconds) { set(Date(now_.load() + seconds)); }
     Date now() const { return Date(now_.load()); }
 
-private:
+  private:
     std::atomic<double> now_;
     Clock::Source previous_;
 };

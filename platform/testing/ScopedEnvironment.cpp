@@ -1,13 +1,13 @@
 #include "platform/testing/ScopedEnvironment.h"
 
-#include "platform/core/DataFolder.h"
-
 #include <stdlib.h>
 
 #include <cstdlib>
 #include <ctime>
 #include <stdexcept>
 #include <vector>
+
+#include "platform/core/DataFolder.h"
 
 namespace platform::testing {
 
@@ -46,7 +46,8 @@ void ScopedEnvironment::set(const std::string& name, const std::optional<std::st
 
 ScopedDataHome::ScopedDataHome() : variable_(dataFolderNames().variable) {
     if (variable_.empty())
-        throw std::logic_error("ScopedDataHome: no data folder names were set (setDataFolderNames)");
+        throw std::logic_error(
+            "ScopedDataHome: no data folder names were set (setDataFolderNames)");
     std::string pattern = (std::filesystem::temp_directory_path() / "ostrel-test-XXXXXX").string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');

@@ -101,10 +101,11 @@ void ScriptedHealthStore::requestAuthorization(std::vector<HKQuantityType> toSha
             [deliver, completion, error] { deliver([=] { completion(false, error); }); });
         return;
     }
-    HKHealthStore::requestAuthorization(std::move(toShare), std::move(toRead),
-                                        [deliver, completion](bool success, const HKErrorPointer& error) {
-                                            deliver([=] { completion(success, error); });
-                                        });
+    HKHealthStore::requestAuthorization(
+        std::move(toShare), std::move(toRead),
+        [deliver, completion](bool success, const HKErrorPointer& error) {
+            deliver([=] { completion(success, error); });
+        });
 }
 
 void ScriptedHealthStore::execute(HKSampleQuery query) {
@@ -117,7 +118,9 @@ void ScriptedHealthStore::execute(HKSampleQuery query) {
     }
     query.setResultsHandler(
         [deliver, handler](const std::optional<std::vector<HKQuantitySample>>& samples,
-                           const HKErrorPointer& error) { deliver([=] { handler(samples, error); }); });
+                           const HKErrorPointer& error) {
+            deliver([=] { handler(samples, error); });
+        });
     HKHealthStore::execute(std::move(query));
 }
 
@@ -129,10 +132,10 @@ void ScriptedHealthStore::execute(HKStatisticsQuery query) {
             [deliver, handler, error] { deliver([=] { handler(std::nullopt, error); }); });
         return;
     }
-    query.setCompletionHandler(
-        [deliver, handler](const std::optional<HKStatistics>& statistics, const HKErrorPointer& error) {
-            deliver([=] { handler(statistics, error); });
-        });
+    query.setCompletionHandler([deliver, handler](const std::optional<HKStatistics>& statistics,
+                                                  const HKErrorPointer& error) {
+        deliver([=] { handler(statistics, error); });
+    });
     HKHealthStore::execute(std::move(query));
 }
 
@@ -169,11 +172,11 @@ void ScriptedHealthStore::preferredUnits(std::vector<HKQuantityType> types,
         queue()->async([deliver, completion, error] { deliver([=] { completion({}, error); }); });
         return;
     }
-    HKHealthStore::preferredUnits(
-        std::move(types),
-        [deliver, completion](const std::map<std::string, HKUnit>& units, const HKErrorPointer& error) {
-            deliver([=] { completion(units, error); });
-        });
+    HKHealthStore::preferredUnits(std::move(types),
+                                  [deliver, completion](const std::map<std::string, HKUnit>& units,
+                                                        const HKErrorPointer& error) {
+                                      deliver([=] { completion(units, error); });
+                                  });
 }
 
 }  // namespace platform::testing

@@ -1,13 +1,12 @@
 #include "platform/ui/ImageStore.h"
 
-#include "platform/core/ResourceName.h"
-
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 
 #include <map>
 #include <mutex>
 
+#include "platform/core/ResourceName.h"
 #include "platform/i18n/Bundle.h"
 
 namespace platform::ui {

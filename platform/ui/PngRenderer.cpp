@@ -267,7 +267,8 @@ std::optional<Bitmap> renderBitmap(const DisplayList& list, const RenderOptions&
     Bitmap bitmap;
     bitmap.width = static_cast<int>(width);
     bitmap.height = static_cast<int>(height);
-    bitmap.pixels.assign(static_cast<std::size_t>(bitmap.width) * static_cast<std::size_t>(bitmap.height), 0);
+    bitmap.pixels.assign(
+        static_cast<std::size_t>(bitmap.width) * static_cast<std::size_t>(bitmap.height), 0);
     // Cairo draws straight into the bitmap: ARGB32 rows of width × 4 bytes need no padding.
     cairo_surface_t* surface = cairo_image_surface_create_for_data(
         reinterpret_cast<unsigned char*>(bitmap.pixels.data()), CAIRO_FORMAT_ARGB32, bitmap.width,
@@ -282,19 +283,24 @@ std::optional<Bitmap> renderBitmap(const DisplayList& list, const RenderOptions&
     const cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
-    const bool drawn = status == CAIRO_STATUS_SUCCESS && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+    const bool drawn =
+        status == CAIRO_STATUS_SUCCESS && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
     if (!drawn) return std::nullopt;
     return bitmap;
 }
 
 std::optional<Data> encodePNG(const Bitmap& bitmap) {
-    const auto pixelCount = static_cast<std::size_t>(bitmap.width) * static_cast<std::size_t>(bitmap.height);
-    if (bitmap.width <= 0 || bitmap.height <= 0 || bitmap.pixels.size() < pixelCount) return std::nullopt;
+    const auto pixelCount =
+        static_cast<std::size_t>(bitmap.width) * static_cast<std::size_t>(bitmap.height);
+    if (bitmap.width <= 0 || bitmap.height <= 0 || bitmap.pixels.size() < pixelCount)
+        return std::nullopt;
     bool opaque = true;
-    for (std::size_t i = 0; i < pixelCount && opaque; ++i) opaque = (bitmap.pixels[i] >> 24) == 0xFF;
+    for (std::size_t i = 0; i < pixelCount && opaque; ++i)
+        opaque = (bitmap.pixels[i] >> 24) == 0xFF;
 
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, stopOnError, ignoreWarning);
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, stopOnError, ignoreWarning);
     if (png == nullptr) return std::nullopt;
     png_infop info = png_create_info_struct(png);
     Data bytes;
@@ -309,12 +315,14 @@ std::optional<Data> encodePNG(const Bitmap& bitmap) {
     // the time.
     png_set_compression_level(png, 1);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(bitmap.width), static_cast<png_uint_32>(bitmap.height), 8,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(bitmap.width),
+                 static_cast<png_uint_32>(bitmap.height), 8,
                  opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
     png_write_info(png, info);
     for (int y = 0; y < bitmap.height; ++y) {
-        convertRow(bitmap.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(bitmap.width),
+        convertRow(bitmap.pixels.data() +
+                       static_cast<std::size_t>(y) * static_cast<std::size_t>(bitmap.width),
                    bitmap.width, opaque, row.data());
         png_write_row(png, row.data());
     }

@@ -1,13 +1,12 @@
 #include "platform/uikit/UIColor.h"
 
-#include "platform/core/ResourceName.h"
-
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/core/ResourceName.h"
 #include "platform/i18n/Bundle.h"
 
 namespace platform {

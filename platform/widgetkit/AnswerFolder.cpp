@@ -72,9 +72,9 @@ void checkReplaceable(const fs::path& target,
         // An entry that vanished went with an answer another request swapped out.
         if (gone || entry.type() == fs::file_type::not_found) continue;
         if (!fs::is_regular_file(entry) || !isAnswerFile(name))
-            throw std::runtime_error("cannot use the output folder " + target.string() +
-                                     ": it holds " + name +
-                                     ", which is not part of an answer; give a new or empty folder");
+            throw std::runtime_error(
+                "cannot use the output folder " + target.string() + ": it holds " + name +
+                ", which is not part of an answer; give a new or empty folder");
     }
     if (error && error.value() != ENOENT)
         fail("cannot read the output folder " + target.string(), error.value());

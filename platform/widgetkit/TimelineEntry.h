@@ -24,7 +24,11 @@ concept TimelineEntry = std::copy_constructible<T> && requires(const T& entry) {
 // The entry's relevance, or none when its type declares none.
 template <TimelineEntry T>
 std::optional<TimelineEntryRelevance> relevanceOf(const T& entry) {
-    if constexpr (requires { { entry.relevance() } -> std::convertible_to<std::optional<TimelineEntryRelevance>>; }) {
+    if constexpr (requires {
+                      {
+                          entry.relevance()
+                          } -> std::convertible_to<std::optional<TimelineEntryRelevance>>;
+                  }) {
         return entry.relevance();
     } else {
         return std::nullopt;

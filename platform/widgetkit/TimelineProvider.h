@@ -17,7 +17,7 @@ struct TimelineProviderContext {
     };
 
     WidgetFamily family = WidgetFamily::systemSmall;
-    Size displaySize;  // points
+    Size displaySize;        // points
     bool isPreview = false;  // the widget gallery asks, not the home screen
 };
 
@@ -25,7 +25,7 @@ struct TimelineProviderContext {
 // called before the call returns or later, but exactly once.
 template <TimelineEntry EntryType>
 class TimelineProvider {
-public:
+  public:
     using Entry = EntryType;
     using SnapshotCompletion = std::function<void(Entry)>;
     using TimelineCompletion = std::function<void(Timeline<Entry>)>;
@@ -35,9 +35,11 @@ public:
     // An entry to show while the real one is not ready; must not wait for anything.
     virtual Entry placeholder(const TimelineProviderContext& context) const = 0;
     // The entry of the present moment, quickly (the gallery shows it).
-    virtual void getSnapshot(const TimelineProviderContext& context, SnapshotCompletion completion) const = 0;
+    virtual void getSnapshot(const TimelineProviderContext& context,
+                             SnapshotCompletion completion) const = 0;
     // The entries of the present and coming moments, with the reload policy.
-    virtual void getTimeline(const TimelineProviderContext& context, TimelineCompletion completion) const = 0;
+    virtual void getTimeline(const TimelineProviderContext& context,
+                             TimelineCompletion completion) const = 0;
 };
 
 }  // namespace platform

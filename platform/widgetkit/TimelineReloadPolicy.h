@@ -8,7 +8,7 @@ namespace platform {
 
 // When the system asks the provider for the next timeline.
 class TimelineReloadPolicy {
-public:
+  public:
     enum class Kind { atEnd, after, never };
 
     // After the last entry's date has passed.
@@ -24,7 +24,7 @@ public:
 
     bool operator==(const TimelineReloadPolicy&) const = default;
 
-private:
+  private:
     TimelineReloadPolicy(Kind kind, std::optional<Date> date) : kind_(kind), date_(date) {}
     Kind kind_;
     std::optional<Date> date_;

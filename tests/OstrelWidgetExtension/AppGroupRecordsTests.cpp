@@ -46,7 +46,8 @@ TEST(AppGroupCoreTest, FullRecordRoundTripsInDeclaredKeyOrder) {
 TEST(AppGroupCoreTest, AbsentOptionalsLeaveExactlyTheThreeRequiredKeys) {
     AppGroupCore record;
     record.planTypeValue = 2;
-    EXPECT_EQ(encode(record), R"({"isManualPlan":false,"planTypeValue":2,"planControlModeValue":0})");
+    EXPECT_EQ(encode(record),
+              R"({"isManualPlan":false,"planTypeValue":2,"planControlModeValue":0})");
     EXPECT_EQ(decode<AppGroupCore>(encode(record)), record);
 }
 
@@ -59,19 +60,21 @@ TEST(AppGroupCoreTest, NullsAndUnknownKeysReadAsAbsentAndAreDroppedOnWriting) {
 }
 
 TEST(AppGroupCoreTest, ADateOfZeroIsTheReferenceDate) {
-    const auto record =
-        decode<AppGroupCore>(R"({"periodStartDate":0,"isManualPlan":false,"planTypeValue":0,"planControlModeValue":0})");
+    const auto record = decode<AppGroupCore>(
+        R"({"periodStartDate":0,"isManualPlan":false,"planTypeValue":0,"planControlModeValue":0})");
     EXPECT_EQ(record.periodStartDate->description(), "2001-01-01 00:00:00 +0000");
 }
 
 TEST(AppGroupCoreTest, MissingRequiredKeysAndWrongTypesDoNotDecode) {
     const char* cases[] = {
-        R"({"planTypeValue":0,"planControlModeValue":0})",                                  // no isManualPlan
-        R"({"isManualPlan":false,"planControlModeValue":0})",                               // no planTypeValue
-        R"({"isManualPlan":false,"planTypeValue":0})",                                      // no planControlModeValue
-        R"({"isManualPlan":1,"planTypeValue":0,"planControlModeValue":0})",                 // a number is no Bool
-        R"({"isManualPlan":false,"planTypeValue":2.5,"planControlModeValue":0})",           // a fraction is no Int
-        R"({"isManualPlan":false,"planTypeValue":true,"planControlModeValue":0})",          // a Bool is no Int
+        R"({"planTypeValue":0,"planControlModeValue":0})",     // no isManualPlan
+        R"({"isManualPlan":false,"planControlModeValue":0})",  // no planTypeValue
+        R"({"isManualPlan":false,"planTypeValue":0})",         // no planControlModeValue
+        R"({"isManualPlan":1,"planTypeValue":0,"planControlModeValue":0})",  // a number is no Bool
+        R"({"isManualPlan":false,"planTypeValue":2.5,"planControlModeValue":0})",   // a fraction is
+                                                                                    // no Int
+        R"({"isManualPlan":false,"planTypeValue":true,"planControlModeValue":0})",  // a Bool is no
+                                                                                    // Int
         R"({"periodType":"1","isManualPlan":false,"planTypeValue":0,"planControlModeValue":0})",
         R"({"periodEndDate":"today","isManualPlan":false,"planTypeValue":0,"planControlModeValue":0})",
         R"({"periodID":7,"isManualPlan":false,"planTypeValue":0,"planControlModeValue":0})",
@@ -91,7 +94,8 @@ TEST(AppGroupCoreTest, NonFiniteNumbersAreNeverWritten) {
     EXPECT_THROW(encode(record), platform::EncodingError);
 }
 
-constexpr const char* kMinimalCore = R"({"isManualPlan":false,"planTypeValue":0,"planControlModeValue":0})";
+constexpr const char* kMinimalCore =
+    R"({"isManualPlan":false,"planTypeValue":0,"planControlModeValue":0})";
 
 TEST(AppGroupCoreDictionaryTest, IsAnArrayAlternatingDatesAndRecordLists) {
     AppGroupCore first;
@@ -100,8 +104,11 @@ TEST(AppGroupCoreDictionaryTest, IsAnArrayAlternatingDatesAndRecordLists) {
     second.periodType = 1;
     const AppGroupCoreDictionary dictionary{{{Date(5), {first, second}}}};
     const std::string json = encode(dictionary);
-    EXPECT_EQ(json, std::string("[5,[") + R"({"periodType":0,"isManualPlan":false,"planTypeValue":0,"planControlModeValue":0},)" +
-                        R"({"periodType":1,"isManualPlan":false,"planTypeValue":0,"planControlModeValue":0}]])");
+    EXPECT_EQ(
+        json,
+        std::string("[5,[") +
+            R"({"periodType":0,"isManualPlan":false,"planTypeValue":0,"planControlModeValue":0},)" +
+            R"({"periodType":1,"isManualPlan":false,"planTypeValue":0,"planControlModeValue":0}]])");
     EXPECT_EQ(decode<AppGroupCoreDictionary>(json), dictionary);
     // Of the list, the last record is the current one.
     EXPECT_EQ(dictionary.currentRecord()->periodType, 1);
@@ -110,9 +117,11 @@ TEST(AppGroupCoreDictionaryTest, IsAnArrayAlternatingDatesAndRecordLists) {
 
 TEST(AppGroupCoreDictionaryTest, TheNewestEntryWinsAndAnEmptyListGivesNone) {
     const auto dictionary = decode<AppGroupCoreDictionary>(
-        std::string("[50,[") + R"({"periodType":1,"isManualPlan":false,"planTypeValue":0,"planControlModeValue":0}],)" +
-        "90,[" + R"({"periodType":0,"isManualPlan":false,"planTypeValue":0,"planControlModeValue":0}],)" + "10,[" +
-        kMinimalCore + "]]");
+        std::string("[50,[") +
+        R"({"periodType":1,"isManualPlan":false,"planTypeValue":0,"planControlModeValue":0}],)" +
+        "90,[" +
+        R"({"periodType":0,"isManualPlan":false,"planTypeValue":0,"planControlModeValue":0}],)" +
+        "10,[" + kMinimalCore + "]]");
     EXPECT_EQ(dictionary.entries.size(), 3u);
     EXPECT_EQ(dictionary.currentRecord()->periodType, 0);
 
@@ -159,7 +168,8 @@ TEST(AppGroupWeigthTest, AWeekNeedsOnlyItsLabel) {
     EXPECT_FALSE(weight.weightWeeks[0].eatingPart);
     EXPECT_EQ(weight.weightWeeks[1].weightLog, 70.5);
     EXPECT_EQ(decode<AppGroupWeigth>(encode(weight)), weight);
-    EXPECT_THROW(decode<AppGroupWeigth>(R"({"weightWeeks":[{"weightLog":70}]})"), platform::DecodingError);
+    EXPECT_THROW(decode<AppGroupWeigth>(R"({"weightWeeks":[{"weightLog":70}]})"),
+                 platform::DecodingError);
     EXPECT_THROW(decode<AppGroupWeigth>(R"({})"), platform::DecodingError);
 }
 
@@ -182,7 +192,8 @@ TEST(ValidateRecordTest, AcceptsEachRecordUnderItsOwnKeyOnly) {
         {"AppGroupCore", R"({"a":1})", Kind::undecodable, "\"AppGroupCore\""},
         {"AppGroupCore", "[1,[{}]]", Kind::undecodable, "isManualPlan"},
         {"appGroupWeight", core, Kind::undecodable, "\"appGroupWeight\""},
-        {"appGroupWeight", R"({"weightWeeks":[{"weightLog":70}]})", Kind::undecodable, "weightWeeks.0"},
+        {"appGroupWeight", R"({"weightWeeks":[{"weightLog":70}]})", Kind::undecodable,
+         "weightWeeks.0"},
         {"appGroupTodayLog", "not json", Kind::undecodable, "appGroupTodayLog"},
         {"appGroupWeights", weight, Kind::unknownKey, "\"appGroupWeights\""},
         {"", weight, Kind::unknownKey, "unknown record"},
@@ -196,7 +207,8 @@ TEST(ValidateRecordTest, AcceptsEachRecordUnderItsOwnKeyOnly) {
             ASSERT_TRUE(c.refused) << error.what();
             EXPECT_EQ(error.kind(), *c.refused);
             EXPECT_EQ(error.key(), c.key);
-            EXPECT_NE(std::string(error.what()).find(c.mentioned), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.mentioned), std::string::npos)
+                << error.what();
         }
     }
 }

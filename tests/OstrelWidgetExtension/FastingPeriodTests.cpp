@@ -22,13 +22,26 @@ TEST(FastingPeriodTest, StagesByHoursGiveASharedBoundToTheLaterStage) {
         double hours;
         std::optional<FastingPeriod> period;
     } cases[] = {
-        {0, FastingPeriod::period1},     {4.4, FastingPeriod::period1},  {4.5, FastingPeriod::period2},
-        {7.5, FastingPeriod::period3},   {12, FastingPeriod::period4},   {12.5, FastingPeriod::period4},
-        {13, FastingPeriod::period5},    {24, FastingPeriod::period6},   {36, FastingPeriod::period7},
-        {48, FastingPeriod::period8},    {56, FastingPeriod::period9},   {72, FastingPeriod::period10},
-        {96, FastingPeriod::period11},   {100, FastingPeriod::period11}, {120, FastingPeriod::period12},
-        {168, FastingPeriod::period12},  {-0.1, std::nullopt},           {168.1, std::nullopt},
-        {200, std::nullopt},             {nan, std::nullopt},
+        {0, FastingPeriod::period1},
+        {4.4, FastingPeriod::period1},
+        {4.5, FastingPeriod::period2},
+        {7.5, FastingPeriod::period3},
+        {12, FastingPeriod::period4},
+        {12.5, FastingPeriod::period4},
+        {13, FastingPeriod::period5},
+        {24, FastingPeriod::period6},
+        {36, FastingPeriod::period7},
+        {48, FastingPeriod::period8},
+        {56, FastingPeriod::period9},
+        {72, FastingPeriod::period10},
+        {96, FastingPeriod::period11},
+        {100, FastingPeriod::period11},
+        {120, FastingPeriod::period12},
+        {168, FastingPeriod::period12},
+        {-0.1, std::nullopt},
+        {168.1, std::nullopt},
+        {200, std::nullopt},
+        {nan, std::nullopt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FastingPeriod::forHours(c.hours), c.period) << c.hours;
@@ -65,12 +78,14 @@ TEST(FastingPeriodTest, TheStageOfAnEntryComesFromAStoredFastOnly) {
     const Date start = WidgetFixture::at(2024, 3, 1, 20);
     auto provider = fixture.provider();
     auto storeType = [&](const std::string& type) {
-        fixture.store("AppGroupCore", "[1,[{\"periodStartDate\":" + number(start) + type +
-                                          R"(,"isManualPlan":false,"planTypeValue":4,"planControlModeValue":0}]])");
+        fixture.store("AppGroupCore",
+                      "[1,[{\"periodStartDate\":" + number(start) + type +
+                          R"(,"isManualPlan":false,"planTypeValue":4,"planControlModeValue":0}]])");
     };
     storeType(R"(,"periodType":0)");
     EXPECT_EQ(provider.periodForDate(start.addingTimeInterval(12 * 3600)), FastingPeriod::period4);
-    EXPECT_EQ(provider.periodForDate(start.addingTimeInterval(100 * 3600)), FastingPeriod::period11);
+    EXPECT_EQ(provider.periodForDate(start.addingTimeInterval(100 * 3600)),
+              FastingPeriod::period11);
     EXPECT_FALSE(provider.periodForDate(start.addingTimeInterval(200 * 3600)));
     EXPECT_FALSE(provider.periodForDate(start.addingTimeInterval(-60)));
     EXPECT_FALSE(provider.periodForDate(std::nullopt));
@@ -85,11 +100,9 @@ TEST(FastingPeriodTest, TheHourUnitIsTheLabelAloneInEveryLanguage) {
         const char* locale;
         const char* brief;
     } cases[] = {
-        {"en_US", "hr"},
-        {"fr_FR", "h"},
-        {"ru_RU", "ч"},
-        {"de_DE", "Std."},
-        {"ar_EG", "س"},  // written with Arabic-Indic digits, none of which may be left behind
+        {"en_US", "hr"},   {"fr_FR", "h"}, {"ru_RU", "ч"},
+        {"de_DE", "Std."}, {"ar_EG", "س"},  // written with Arabic-Indic digits, none of which may
+                                            // be left behind
     };
     for (const auto& c : cases) {
         WidgetFixture fixture("Europe/Paris", c.locale);

@@ -15,7 +15,8 @@ using testing::number;
 using testing::WidgetFixture;
 
 std::string coreJson(const std::string& fields) {
-    return "[1,[{" + fields + R"(,"isManualPlan":false,"planTypeValue":0,"planControlModeValue":0}]])";
+    return "[1,[{" + fields +
+           R"(,"isManualPlan":false,"planTypeValue":0,"planControlModeValue":0}]])";
 }
 
 platform::Timeline<Entry> requestTimeline(Provider provider) {
@@ -30,7 +31,7 @@ platform::Timeline<Entry> requestTimeline(Provider provider) {
 }
 
 class ProviderTimelineTest : public ::testing::Test {
-protected:
+  protected:
     WidgetFixture fixture;
 };
 
@@ -42,9 +43,10 @@ TEST_F(ProviderTimelineTest, NoRecordOrNoPeriodTypeGivesAnEmptyTimelineAndWrites
     EXPECT_FALSE(fixture.stored("AppGroupCore"));
 
     // An ended period without a type: nothing to roll, nothing written.
-    const std::string withoutType = coreJson(R"("periodStartDate":)" + number(WidgetFixture::at(2024, 3, 5, 12)) +
-                                             R"(,"periodEndDate":)" + number(WidgetFixture::at(2024, 3, 5, 20)) +
-                                             R"(,"planStartTime":0,"planEndTime":0)");
+    const std::string withoutType =
+        coreJson(R"("periodStartDate":)" + number(WidgetFixture::at(2024, 3, 5, 12)) +
+                 R"(,"periodEndDate":)" + number(WidgetFixture::at(2024, 3, 5, 20)) +
+                 R"(,"planStartTime":0,"planEndTime":0)");
     fixture.store("AppGroupCore", withoutType);
     auto untyped = requestTimeline(fixture.provider());
     EXPECT_TRUE(untyped.entries.empty());
@@ -66,23 +68,27 @@ void expectWeightFields(const Entry& entry) {
     constexpr std::nullopt_t none = std::nullopt;
     EXPECT_EQ(entry.weightDates, (std::vector<std::string>{"", "", "", "8 Sep", "1 Sep"}));
     EXPECT_EQ(entry.weightValues, (std::vector<std::string>{"66", "64", "62", "60", "58"}));
-    EXPECT_EQ(entry.weightLogs, (std::vector<std::optional<CGFloat>>{none, none, none, -0.25, 0.75}));
-    EXPECT_EQ(entry.eatingParts, (std::vector<std::optional<CGFloat>>{none, none, none, none, 0.4}));
-    EXPECT_EQ(entry.fastingParts, (std::vector<std::optional<CGFloat>>{none, none, none, none, 0.6}));
+    EXPECT_EQ(entry.weightLogs,
+              (std::vector<std::optional<CGFloat>>{none, none, none, -0.25, 0.75}));
+    EXPECT_EQ(entry.eatingParts,
+              (std::vector<std::optional<CGFloat>>{none, none, none, none, 0.4}));
+    EXPECT_EQ(entry.fastingParts,
+              (std::vector<std::optional<CGFloat>>{none, none, none, none, 0.6}));
 }
 
 TEST_F(ProviderTimelineTest, AnEatingWindowInAutomaticControlFillsBothEntries) {
     const Date start = WidgetFixture::at(2024, 3, 5, 12);
     const Date end = WidgetFixture::at(2024, 3, 5, 20);
     fixture.now = WidgetFixture::at(2024, 3, 5, 14, 30);
-    const std::string core = coreJson(R"("periodStartDate":)" + number(start) + R"(,"periodEndDate":)" + number(end) +
-                                      R"(,"periodType":1,"planStartTime":)" + number(start) +
-                                      R"(,"planEndTime":)" + number(end));
+    const std::string core = coreJson(
+        R"("periodStartDate":)" + number(start) + R"(,"periodEndDate":)" + number(end) +
+        R"(,"periodType":1,"planStartTime":)" + number(start) + R"(,"planEndTime":)" + number(end));
     fixture.store("AppGroupCore", core);
-    fixture.store("appGroupTodayLog",
-                  R"({"date":)" + number(WidgetFixture::at(2024, 3, 5, 8)) +
-                      R"(,"log":"1.2L","goal":"2L","goalCups":8,"unit":"L","donePercentage":"60%","progress":0.6,)"
-                      R"("cups":5,"cupPortion":250,"volume":1.2,"lastChangeDate":0})");
+    fixture.store(
+        "appGroupTodayLog",
+        R"({"date":)" + number(WidgetFixture::at(2024, 3, 5, 8)) +
+            R"(,"log":"1.2L","goal":"2L","goalCups":8,"unit":"L","donePercentage":"60%","progress":0.6,)"
+            R"("cups":5,"cupPortion":250,"volume":1.2,"lastChangeDate":0})");
     fixture.store("appGroupWeight", kWeight);
 
     const auto timeline = requestTimeline(fixture.provider());
@@ -120,13 +126,15 @@ TEST_F(ProviderTimelineTest, AFastInManualControlFillsBothEntries) {
     const Date start = WidgetFixture::at(2024, 3, 4, 20);
     const Date end = WidgetFixture::at(2024, 3, 5, 12);
     fixture.now = WidgetFixture::at(2024, 3, 5, 9);
-    fixture.store("AppGroupCore", coreJson(R"("periodStartDate":)" + number(start) + R"(,"periodEndDate":)" +
-                                           number(end) + R"(,"periodType":0)"));
+    fixture.store("AppGroupCore",
+                  coreJson(R"("periodStartDate":)" + number(start) + R"(,"periodEndDate":)" +
+                           number(end) + R"(,"periodType":0)"));
     // Yesterday's water log: the goal stays, the rest starts again at zero.
-    fixture.store("appGroupTodayLog",
-                  R"({"date":)" + number(WidgetFixture::at(2024, 3, 4, 23, 59)) +
-                      R"(,"log":"1.2L","goal":"2L","goalCups":8,"unit":"L","donePercentage":"60%","progress":0.6,)"
-                      R"("cups":5,"cupPortion":250,"volume":1.2,"lastChangeDate":0})");
+    fixture.store(
+        "appGroupTodayLog",
+        R"({"date":)" + number(WidgetFixture::at(2024, 3, 4, 23, 59)) +
+            R"(,"log":"1.2L","goal":"2L","goalCups":8,"unit":"L","donePercentage":"60%","progress":0.6,)"
+            R"("cups":5,"cupPortion":250,"volume":1.2,"lastChangeDate":0})");
     fixture.store("appGroupWeight", kWeight);
 
     const auto timeline = requestTimeline(fixture.provider());
@@ -173,28 +181,32 @@ TEST_F(ProviderTimelineTest, StatesCaptionsAndRingAcrossControlModes) {
         double percent;
     };
     const Case cases[] = {
-        {"manual, eating ended", PlanControlMode::manual, false, 1, WidgetFixture::at(2024, 3, 5, 21),
-         State::manualModeAfterEndEating, "Open for", "Time to fast", "9h", "", 1},
+        {"manual, eating ended", PlanControlMode::manual, false, 1,
+         WidgetFixture::at(2024, 3, 5, 21), State::manualModeAfterEndEating, "Open for",
+         "Time to fast", "9h", "", 1},
         {"manual, fast ended", PlanControlMode::manual, false, 0, WidgetFixture::at(2024, 3, 5, 20),
          State::manualModeAfterEndFasting, "Fasting for", "Time to eat", "8h", "", 1},
         {"manual, other type", PlanControlMode::manual, false, 2, WidgetFixture::at(2024, 3, 5, 13),
          State::manualModeAfterEndFasting, "Fasting for", "Time to eat", "1h", "", 1},
         {"manual plan, eating", PlanControlMode::auto_, true, 1, WidgetFixture::at(2024, 3, 5, 13),
          State::manualPlanEating, "Open for", "", "1h", "", 0},
-        {"manual plan, fasting", PlanControlMode::manual, true, 0, WidgetFixture::at(2024, 3, 5, 13, 5),
-         State::manualPlanFasting, "Fasting for", "", "1h 5m", "", 0},
+        {"manual plan, fasting", PlanControlMode::manual, true, 0,
+         WidgetFixture::at(2024, 3, 5, 13, 5), State::manualPlanFasting, "Fasting for", "", "1h 5m",
+         "", 0},
         {"auto, type 2", PlanControlMode::auto_, false, 2, WidgetFixture::at(2024, 3, 5, 13),
          State::autoModeFasting, "Ends in", "Window opens at", "", "", 1.0 / 8.0},
-        {"manual, eating before the end", PlanControlMode::manual, false, 1, WidgetFixture::at(2024, 3, 5, 11),
-         State::manualModeBeforeEndEating, "Closes in", "Fasting starts at", "9h", "20:00", -1.0 / 8.0},
+        {"manual, eating before the end", PlanControlMode::manual, false, 1,
+         WidgetFixture::at(2024, 3, 5, 11), State::manualModeBeforeEndEating, "Closes in",
+         "Fasting starts at", "9h", "20:00", -1.0 / 8.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fixture.mode = c.mode;
         fixture.now = c.now;
         // planTypeValue 4: nothing is ever rolled, so the states are seen as stored.
-        fixture.store("AppGroupCore", "[1,[{\"periodStartDate\":" + number(start) + ",\"periodEndDate\":" +
-                                          number(end) + ",\"periodType\":" + std::to_string(c.type) +
+        fixture.store("AppGroupCore", "[1,[{\"periodStartDate\":" + number(start) +
+                                          ",\"periodEndDate\":" + number(end) +
+                                          ",\"periodType\":" + std::to_string(c.type) +
                                           ",\"isManualPlan\":" + (c.manualPlan ? "true" : "false") +
                                           R"(,"planTypeValue":4,"planControlModeValue":0}]])");
         const auto timeline = requestTimeline(fixture.provider());
@@ -208,26 +220,32 @@ TEST_F(ProviderTimelineTest, StatesCaptionsAndRingAcrossControlModes) {
         EXPECT_DOUBLE_EQ(entry.percent, c.percent);
         EXPECT_TRUE(entry.waterGoal.empty());
         EXPECT_EQ(entry.waterDonePercentage, "0%");
-        EXPECT_TRUE(entry.weightDates.empty() && entry.weightValues.empty() && entry.weightLogs.empty());
+        EXPECT_TRUE(entry.weightDates.empty() && entry.weightValues.empty() &&
+                    entry.weightLogs.empty());
     }
 }
 
 TEST_F(ProviderTimelineTest, APeriodWithoutLengthFillsTheRingOnlyOnceItIsOver) {
     const Date instant = WidgetFixture::at(2024, 3, 5, 12);
     auto provider = fixture.provider();
-    fixture.store("AppGroupCore", "[1,[{\"periodStartDate\":" + number(instant) + ",\"periodEndDate\":" +
-                                      number(instant) + R"(,"periodType":1,"isManualPlan":false,"planTypeValue":4,"planControlModeValue":0}]])");
+    fixture.store(
+        "AppGroupCore",
+        "[1,[{\"periodStartDate\":" + number(instant) + ",\"periodEndDate\":" + number(instant) +
+            R"(,"periodType":1,"isManualPlan":false,"planTypeValue":4,"planControlModeValue":0}]])");
     EXPECT_EQ(provider.makePercent(State::autoModeEating, instant.addingTimeInterval(-1)), 0);
     EXPECT_EQ(provider.makePercent(State::autoModeEating, instant), 1);
-    EXPECT_EQ(provider.makePercent(State::manualModeBeforeEndEating, instant.addingTimeInterval(60)), 1);
+    EXPECT_EQ(
+        provider.makePercent(State::manualModeBeforeEndEating, instant.addingTimeInterval(60)), 1);
 }
 
 TEST_F(ProviderTimelineTest, SnapshotAndPlaceholderGiveTheSampleEvenWithRecords) {
     fixture.now = WidgetFixture::at(2024, 3, 5, 9);
-    fixture.store("AppGroupCore", coreJson(R"("periodStartDate":0,"periodEndDate":1,"periodType":0)"));
+    fixture.store("AppGroupCore",
+                  coreJson(R"("periodStartDate":0,"periodEndDate":1,"periodType":0)"));
     auto provider = fixture.provider();
     std::vector<Entry> snapshots;
-    provider.getSnapshot({platform::WidgetFamily::systemLarge, {}, true}, [&](Entry entry) { snapshots.push_back(entry); });
+    provider.getSnapshot({platform::WidgetFamily::systemLarge, {}, true},
+                         [&](Entry entry) { snapshots.push_back(entry); });
     ASSERT_EQ(snapshots.size(), 1u);
     const Entry& sample = snapshots[0];
     EXPECT_EQ(sample, provider.placeholder({}));
@@ -243,7 +261,8 @@ TEST_F(ProviderTimelineTest, SnapshotAndPlaceholderGiveTheSampleEvenWithRecords)
     EXPECT_EQ(sample.waterLog, "0.75L");
     EXPECT_EQ(sample.waterDonePercentage, "50%");
     EXPECT_EQ(sample.waterProgress, 0.5);
-    EXPECT_EQ(sample.weightDates, (std::vector<std::string>{"1 Sep", "8 Sep", "15 Sep", "22 Sep", "29 Sep"}));
+    EXPECT_EQ(sample.weightDates,
+              (std::vector<std::string>{"1 Sep", "8 Sep", "15 Sep", "22 Sep", "29 Sep"}));
     EXPECT_EQ(sample.weightValues, (std::vector<std::string>{"65", "60", "55", "50", "45"}));
     EXPECT_EQ(sample.weightLogs, (std::vector<std::optional<CGFloat>>{0.3, 0.4, 0.5, 0.6, 0.7}));
     EXPECT_EQ(sample.eatingParts.size(), 5u);
@@ -252,16 +271,18 @@ TEST_F(ProviderTimelineTest, SnapshotAndPlaceholderGiveTheSampleEvenWithRecords)
     EXPECT_EQ(sample.bodyStatusHours, "72-96 hr");
     EXPECT_EQ(sample.bodyStatusTitle, "Immune renewal");
     // Neither request rolls the ended fast forward.
-    EXPECT_EQ(fixture.stored("AppGroupCore"), coreJson(R"("periodStartDate":0,"periodEndDate":1,"periodType":0)"));
+    EXPECT_EQ(fixture.stored("AppGroupCore"),
+              coreJson(R"("periodStartDate":0,"periodEndDate":1,"periodType":0)"));
 }
 
 TEST_F(ProviderTimelineTest, ARecordThatDoesNotDecodeIsReportedOnceAndTheRestStillShows) {
     std::vector<std::string> lines;
-    auto previous = platform::SystemLog::setSink([&](std::string_view line) { lines.emplace_back(line); });
+    auto previous =
+        platform::SystemLog::setSink([&](std::string_view line) { lines.emplace_back(line); });
     fixture.now = WidgetFixture::at(2024, 3, 5, 14, 30);
-    const std::string core = coreJson(R"("periodStartDate":)" + number(WidgetFixture::at(2024, 3, 5, 12)) +
-                                      R"(,"periodEndDate":)" + number(WidgetFixture::at(2024, 3, 5, 20)) +
-                                      R"(,"periodType":1)");
+    const std::string core = coreJson(
+        R"("periodStartDate":)" + number(WidgetFixture::at(2024, 3, 5, 12)) +
+        R"(,"periodEndDate":)" + number(WidgetFixture::at(2024, 3, 5, 20)) + R"(,"periodType":1)");
     const struct {
         const char* key;
         const char* bytes;
@@ -274,9 +295,10 @@ TEST_F(ProviderTimelineTest, ARecordThatDoesNotDecodeIsReportedOnceAndTheRestSti
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
         fixture.store("AppGroupCore", core);
-        fixture.store("appGroupTodayLog", R"({"date":1,"log":"1L","goal":"2L","goalCups":8,"unit":"L",)"
-                                          R"("donePercentage":"50%","progress":0.5,"cups":4,"cupPortion":250,)"
-                                          R"("volume":1,"lastChangeDate":1})");
+        fixture.store("appGroupTodayLog",
+                      R"({"date":1,"log":"1L","goal":"2L","goalCups":8,"unit":"L",)"
+                      R"("donePercentage":"50%","progress":0.5,"cups":4,"cupPortion":250,)"
+                      R"("volume":1,"lastChangeDate":1})");
         fixture.store("appGroupWeight", kWeight);
         lines.clear();
         EXPECT_EQ(requestTimeline(fixture.provider()).entries.size(), 2u);
@@ -298,8 +320,10 @@ TEST_F(ProviderTimelineTest, ARecordThatDoesNotDecodeIsReportedOnceAndTheRestSti
         if (c.entries) {
             // The other records still show.
             EXPECT_EQ(timeline.entries[0].stateTitle, "Eating Window");
-            EXPECT_EQ(timeline.entries[0].waterGoal, std::string(c.key) == "appGroupTodayLog" ? "" : "2L");
-            EXPECT_EQ(timeline.entries[0].weightDates.empty(), std::string(c.key) == "appGroupWeight");
+            EXPECT_EQ(timeline.entries[0].waterGoal,
+                      std::string(c.key) == "appGroupTodayLog" ? "" : "2L");
+            EXPECT_EQ(timeline.entries[0].weightDates.empty(),
+                      std::string(c.key) == "appGroupWeight");
         }
     }
     platform::SystemLog::setSink(std::move(previous));

@@ -134,11 +134,13 @@ TEST_F(WidgetViewsTest, EveryTapAreaOpensItsDeepLinkByState) {
         EXPECT_EQ(urls(draw(SmallWidgetArc{e}.body(), kSmall)),
                   std::vector<std::string>{"ostrel://smallWidgetEWStatus"});
         EXPECT_EQ(urls(draw(MediumWidgetArc{e}.body(), kMedium)),
-                  (std::vector<std::string>{"ostrel://mediumWidgetEWStatus", "ostrel://mediumWidgetWater"}));
+                  (std::vector<std::string>{"ostrel://mediumWidgetEWStatus",
+                                            "ostrel://mediumWidgetWater"}));
         // The weight title and the chart are one link around two views.
-        EXPECT_EQ(urls(draw(LargeWidgetArc{e}.body(), kLarge)),
-                  (std::vector<std::string>{"ostrel://largeWidgetEWStatus", "ostrel://largeWidgetWater",
-                                            "ostrel://largeWidgetWeight", "ostrel://largeWidgetWeight"}));
+        EXPECT_EQ(
+            urls(draw(LargeWidgetArc{e}.body(), kLarge)),
+            (std::vector<std::string>{"ostrel://largeWidgetEWStatus", "ostrel://largeWidgetWater",
+                                      "ostrel://largeWidgetWeight", "ostrel://largeWidgetWeight"}));
     }
     for (State state : kFastingStates) {
         SCOPED_TRACE(static_cast<int>(state));
@@ -146,11 +148,13 @@ TEST_F(WidgetViewsTest, EveryTapAreaOpensItsDeepLinkByState) {
         EXPECT_EQ(urls(draw(SmallWidgetArc{e}.body(), kSmall)),
                   std::vector<std::string>{"ostrel://smallWidgetFPStatus"});
         EXPECT_EQ(urls(draw(MediumWidgetArc{e}.body(), kMedium)),
-                  (std::vector<std::string>{"ostrel://mediumWidgetFPStatus", "ostrel://mediumWidgetWater"}));
-        EXPECT_EQ(urls(draw(LargeWidgetArc{e}.body(), kLarge)),
-                  (std::vector<std::string>{"ostrel://largeWidgetFPStatus", "ostrel://largeWidgetWater",
-                                            "ostrel://largeWidgetBodyStatus", "ostrel://largeWidgetWeight",
-                                            "ostrel://largeWidgetWeight"}));
+                  (std::vector<std::string>{"ostrel://mediumWidgetFPStatus",
+                                            "ostrel://mediumWidgetWater"}));
+        EXPECT_EQ(
+            urls(draw(LargeWidgetArc{e}.body(), kLarge)),
+            (std::vector<std::string>{"ostrel://largeWidgetFPStatus", "ostrel://largeWidgetWater",
+                                      "ostrel://largeWidgetBodyStatus",
+                                      "ostrel://largeWidgetWeight", "ostrel://largeWidgetWeight"}));
     }
 }
 
@@ -169,7 +173,8 @@ TEST_F(WidgetViewsTest, SmallWidgetCoversTheWholeCanvasAndMediumSplitsItInTwo) {
 TEST_F(WidgetViewsTest, RingsTakeTheirColourFromTheStateAndTheWaterRingIsAlwaysWater) {
     for (bool dark : {false, true}) {
         const auto scheme = dark ? ui::ColorScheme::dark : ui::ColorScheme::light;
-        for (State state : {State::autoModeEating, State::manualPlanEating, State::autoModeFasting, State::unknown}) {
+        for (State state : {State::autoModeEating, State::manualPlanEating, State::autoModeFasting,
+                            State::unknown}) {
             SCOPED_TRACE(static_cast<int>(state));
             const RGBA period = named(isEating(state) ? "eatingColor" : "fastingColor", dark);
             const auto medium = arcs(draw(MediumWidgetArc{entry(state)}.body(), kMedium, scheme));
@@ -190,10 +195,16 @@ TEST_F(WidgetViewsTest, ArcEndsWhereTheFractionSaysAndNeverOverrunsOrSweepsBack)
         double progress;
         double endAngle;
     };
-    const Case cases[] = {{0, kPi},          {0.5, 1.5 * kPi}, {0.25, 1.25 * kPi}, {1, 2 * kPi},
-                          {1.7, 2 * kPi},    {infinity, 2 * kPi},
+    const Case cases[] = {{0, kPi},
+                          {0.5, 1.5 * kPi},
+                          {0.25, 1.25 * kPi},
+                          {1, 2 * kPi},
+                          {1.7, 2 * kPi},
+                          {infinity, 2 * kPi},
                           // A negative fraction once drew a nearly full circle over the texts.
-                          {-0.3, kPi},       {-infinity, kPi}, {nan, kPi}};
+                          {-0.3, kPi},
+                          {-infinity, kPi},
+                          {nan, kPi}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.progress);
         EXPECT_DOUBLE_EQ(Arc::endAngle(c.progress), c.endAngle);
@@ -233,7 +244,8 @@ TEST_F(WidgetViewsTest, SmallWidgetShowsTheTitleInUpperCaseAndTheEndLine) {
     e.endTitle = "Fasting starts at";
     e.end = "19:30";
     const auto shown = texts(draw(SmallWidgetArc{e}.body(), kSmall));
-    EXPECT_EQ(shown, (std::vector<std::string>{"EATING WINDOW", "Ends in", "1h 30m", "Fasting starts at 19:30"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"EATING WINDOW", "Ends in", "1h 30m",
+                                               "Fasting starts at 19:30"}));
     EXPECT_EQ(images(draw(SmallWidgetArc{e}.body(), kSmall)), std::vector<std::string>{"leaf3"});
 
     e.endTitle.clear();
@@ -243,7 +255,8 @@ TEST_F(WidgetViewsTest, SmallWidgetShowsTheTitleInUpperCaseAndTheEndLine) {
 
 TEST_F(WidgetViewsTest, WaterRingShowsCaptionsBeforeTheValues) {
     const auto shown = texts(draw(WaterArc{18, entry(State::unknown)}.body(), {160, 138}));
-    EXPECT_EQ(shown, (std::vector<std::string>{"DAILY WATER GOAL", "Goal 2L", "1.25L", "Done 63%"}));
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"DAILY WATER GOAL", "Goal 2L", "1.25L", "Done 63%"}));
     EXPECT_EQ(images(draw(WaterArc{18, entry(State::unknown)}.body(), {160, 138})),
               std::vector<std::string>{"waterDrop"});
 }
@@ -284,7 +297,8 @@ TEST_F(WidgetViewsTest, BodyStatusCardKeepsItsPictureFrameWithoutAPicture) {
     e.bodyStatusImageName.clear();
     const auto without = draw(BodyStatus{e}.body().frame(std::nullopt, 50), {340, 50});
     EXPECT_TRUE(without.itemsOf<ui::ImageItem>().empty());
-    EXPECT_EQ(without.itemsOf<ui::TextItem>().at(0).frame.x, withPicture.itemsOf<ui::TextItem>().at(0).frame.x);
+    EXPECT_EQ(without.itemsOf<ui::TextItem>().at(0).frame.x,
+              withPicture.itemsOf<ui::TextItem>().at(0).frame.x);
 }
 
 TEST_F(WidgetViewsTest, LeafIsDimmedOnlyInTheDarkEatingLayout) {
@@ -293,9 +307,11 @@ TEST_F(WidgetViewsTest, LeafIsDimmedOnlyInTheDarkEatingLayout) {
         double opacity = 1;
         std::vector<double> stack;
         for (const auto& item : list.items) {
-            if (const auto* push = std::get_if<ui::PushOpacityItem>(&item)) stack.push_back(push->opacity);
+            if (const auto* push = std::get_if<ui::PushOpacityItem>(&item))
+                stack.push_back(push->opacity);
             if (std::holds_alternative<ui::PopOpacityItem>(item)) stack.pop_back();
-            if (const auto* image = std::get_if<ui::ImageItem>(&item); image && image->name == "leaf2") {
+            if (const auto* image = std::get_if<ui::ImageItem>(&item);
+                image && image->name == "leaf2") {
                 for (double value : stack) opacity *= value;
                 return opacity;
             }
@@ -330,8 +346,8 @@ TEST_F(WidgetViewsTest, LargeLayoutsDifferInRingSpacingAndTitlePadding) {
 TEST_F(WidgetViewsTest, ChartDrawsGridLineBarsMarkersAndLabelsForFiveWeeks) {
     const Entry e = entry(State::autoModeFasting);
     const auto list = draw(Chart{e}.body(), {334, 160});
-    EXPECT_EQ(texts(list), (std::vector<std::string>{"74", "73", "72", "71", "70", "8 Apr", "15 Apr",
-                                                      "22 Apr", "29 Apr", "6 May"}));
+    EXPECT_EQ(texts(list), (std::vector<std::string>{"74", "73", "72", "71", "70", "8 Apr",
+                                                     "15 Apr", "22 Apr", "29 Apr", "6 May"}));
     const auto strokes = list.itemsOf<ui::StrokeItem>();
     ASSERT_EQ(strokes.size(), 2u);
     // Five grid lines across the canvas at equal steps, in the tint colour.
@@ -409,26 +425,31 @@ TEST_F(WidgetViewsTest, LinePathPlacesPointsByStepAndHalfABar) {
         {{0.4}, {{5, 20}, {5, 20}}},
     };
     for (const auto& c : cases) {
-        const auto strokes = draw(LinePath{c.inputs, 10}.body(), {200, 50}).itemsOf<ui::StrokeItem>();
+        const auto strokes =
+            draw(LinePath{c.inputs, 10}.body(), {200, 50}).itemsOf<ui::StrokeItem>();
         std::vector<ui::Point> points;
         for (const auto& stroke : strokes)
             for (const auto& element : stroke.path.elements()) {
-                if (const auto* move = std::get_if<ui::Path::MoveTo>(&element)) points.push_back(move->point);
-                if (const auto* to = std::get_if<ui::Path::LineTo>(&element)) points.push_back(to->point);
+                if (const auto* move = std::get_if<ui::Path::MoveTo>(&element))
+                    points.push_back(move->point);
+                if (const auto* to = std::get_if<ui::Path::LineTo>(&element))
+                    points.push_back(to->point);
             }
         EXPECT_EQ(points, c.points) << c.inputs.size();
     }
 }
 
 TEST_F(WidgetViewsTest, DoubleBarStacksEatingOverFastingAndShiftsTheMarker) {
-    const auto bars = draw(ChartDoubleBar{10, 0.5, 0.25, std::nullopt}.body(), {10, 100}).itemsOf<ui::FillItem>();
+    const auto bars =
+        draw(ChartDoubleBar{10, 0.5, 0.25, std::nullopt}.body(), {10, 100}).itemsOf<ui::FillItem>();
     ASSERT_EQ(bars.size(), 2u);
     expectColor(bars[0].color, named("chartEatingBarColor"));
     expectColor(bars[1].color, named("chartFastingBarColor"));
 
     auto markerCentre = [&](std::optional<CGFloat> value) {
-        const auto fills = draw(ChartDoubleBar{10, std::nullopt, std::nullopt, value}.body(), {10, 100})
-                               .itemsOf<ui::FillItem>();
+        const auto fills =
+            draw(ChartDoubleBar{10, std::nullopt, std::nullopt, value}.body(), {10, 100})
+                .itemsOf<ui::FillItem>();
         EXPECT_EQ(fills.size(), value ? 2u : 0u);
         if (fills.empty()) return 0.0;
         const auto& element = fills[0].path.elements().front();
@@ -448,7 +469,8 @@ TEST_F(WidgetViewsTest, DoubleBarStacksEatingOverFastingAndShiftsTheMarker) {
     EXPECT_NEAR(markerCentre(-0.25) - centre, -75, 1e-9);
     markerCentre(std::nullopt);
     // Without both parts no bar is drawn, and with neither marker nor bars nothing at all.
-    EXPECT_TRUE(draw(ChartDoubleBar{10, 0.5, std::nullopt, std::nullopt}.body(), {10, 100}).items.empty());
+    EXPECT_TRUE(
+        draw(ChartDoubleBar{10, 0.5, std::nullopt, std::nullopt}.body(), {10, 100}).items.empty());
 }
 
 TEST_F(WidgetViewsTest, ChartWithoutWeightRecordShowsTheGridOnly) {
@@ -475,10 +497,13 @@ TEST_F(WidgetViewsTest, EntryViewPicksTheViewOfTheFamily) {
         return ui::makeDisplayList(view, size, environment);
     };
     const auto links = [](const ui::DisplayList& list) { return list.links(); };
-    EXPECT_EQ(links(listOf(ui::WidgetFamily::systemSmall, OstrelWidgetEntryView{e, ui::WidgetFamily::systemSmall}.body(), kSmall)),
+    EXPECT_EQ(links(listOf(ui::WidgetFamily::systemSmall,
+                           OstrelWidgetEntryView{e, ui::WidgetFamily::systemSmall}.body(), kSmall)),
               links(draw(SmallWidgetArc{e}.body(), kSmall)));
-    EXPECT_EQ(links(listOf(ui::WidgetFamily::systemMedium, OstrelWidgetEntryView{e, ui::WidgetFamily::systemMedium}.body(), kMedium)),
-              links(draw(MediumWidgetArc{e}.body(), kMedium)));
+    EXPECT_EQ(
+        links(listOf(ui::WidgetFamily::systemMedium,
+                     OstrelWidgetEntryView{e, ui::WidgetFamily::systemMedium}.body(), kMedium)),
+        links(draw(MediumWidgetArc{e}.body(), kMedium)));
     for (auto family : {ui::WidgetFamily::systemLarge, ui::WidgetFamily::systemExtraLarge})
         EXPECT_EQ(links(listOf(family, OstrelWidgetEntryView{e, family}.body(), kLarge)),
                   links(draw(LargeWidgetArc{e}.body(), kLarge)));

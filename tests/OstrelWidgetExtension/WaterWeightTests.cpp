@@ -58,14 +58,31 @@ TEST(WeightFieldsTest, AxisLabelsRangeAndHeightsFromSmallFixtures) {
         std::pair<double, double> range;
         Heights heights;  // in shown (reversed) order
     } cases[] = {
-        {"one weight", R"([{"date":"A","weightLog":70}])", {"72", "71", "70", "69", "68"}, {68, 72}, {0.5}},
-        {"60 and 68", R"([{"date":"A","weightLog":60},{"date":"B","weightLog":68}])",
-         {"66", "64", "62", "60", "58"}, {58, 66}, {-0.25, 0.75}},
-        {"70.4 and 82.0", R"([{"date":"A","weightLog":70.4},{"date":"B","weightLog":82.0}])",
-         {"78", "75", "72", "69", "66"}, {66, 78}, {1 - (82.0 - 66) / 12, 1 - (70.4 - 66) / 12}},
-        {"no weights", R"([{"date":"A"},{"date":"B","eatingPart":0.5}])", {}, {45, 65}, {std::nullopt, std::nullopt}},
-        {"a gap keeps its place", R"([{"date":"A","weightLog":70},{"date":"B"},{"date":"C","weightLog":70}])",
-         {"72", "71", "70", "69", "68"}, {68, 72}, {0.5, std::nullopt, 0.5}},
+        {"one weight",
+         R"([{"date":"A","weightLog":70}])",
+         {"72", "71", "70", "69", "68"},
+         {68, 72},
+         {0.5}},
+        {"60 and 68",
+         R"([{"date":"A","weightLog":60},{"date":"B","weightLog":68}])",
+         {"66", "64", "62", "60", "58"},
+         {58, 66},
+         {-0.25, 0.75}},
+        {"70.4 and 82.0",
+         R"([{"date":"A","weightLog":70.4},{"date":"B","weightLog":82.0}])",
+         {"78", "75", "72", "69", "66"},
+         {66, 78},
+         {1 - (82.0 - 66) / 12, 1 - (70.4 - 66) / 12}},
+        {"no weights",
+         R"([{"date":"A"},{"date":"B","eatingPart":0.5}])",
+         {},
+         {45, 65},
+         {std::nullopt, std::nullopt}},
+        {"a gap keeps its place",
+         R"([{"date":"A","weightLog":70},{"date":"B"},{"date":"C","weightLog":70}])",
+         {"72", "71", "70", "69", "68"},
+         {68, 72},
+         {0.5, std::nullopt, 0.5}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,8 +117,10 @@ TEST(WeightFieldsTest, WeeksAreShownNewestFirstAndStayAligned) {
     EXPECT_TRUE(provider.makeEatingParts().empty());
     EXPECT_TRUE(provider.makeFastingParts().empty());
 
-    fixture.store("appGroupWeight", R"({"weightWeeks":[{"date":"A","weightLog":70,"eatingPart":0.1,"fastingPart":0.9},)"
-                                    R"({"date":"B","fastingPart":0.7},{"date":"C","weightLog":70,"eatingPart":0.3}]})");
+    fixture.store(
+        "appGroupWeight",
+        R"({"weightWeeks":[{"date":"A","weightLog":70,"eatingPart":0.1,"fastingPart":0.9},)"
+        R"({"date":"B","fastingPart":0.7},{"date":"C","weightLog":70,"eatingPart":0.3}]})");
     constexpr std::nullopt_t none = std::nullopt;
     EXPECT_EQ(provider.makeWeightDates(), (Labels{"", "", "C", "B", "A"}));
     EXPECT_EQ(provider.makeEatingParts(), (Heights{none, none, 0.3, none, 0.1}));
@@ -114,8 +133,9 @@ TEST(WeightFieldsTest, TheChartGetsTheFiveMostRecentWeeksWithEmptyPlacesBefore) 
     const auto weeks = [](int count) {
         std::string json = R"({"weightWeeks":[)";
         for (int i = 0; i < count; ++i) {
-            json += (i ? "," : "") + std::string(R"({"date":"w)") + std::to_string(i) + R"(","weightLog":)" +
-                    std::to_string(70 + 3 * i) + R"(,"eatingPart":0.5,"fastingPart":0.5})";
+            json += (i ? "," : "") + std::string(R"({"date":"w)") + std::to_string(i) +
+                    R"(","weightLog":)" + std::to_string(70 + 3 * i) +
+                    R"(,"eatingPart":0.5,"fastingPart":0.5})";
         }
         return json + "]}";
     };
@@ -159,14 +179,15 @@ TEST(WeightFieldsTest, AWeightNoBodyHasIsAbsentAndTheOtherValuesStillShow) {
         const char* weight;
         bool shown;
     } cases[] = {
-        {"1e308", false}, {"-1.7e308", false}, {"-1", false}, {"1000.5", false},
+        {"1e308", false}, {"-1.7e308", false}, {"-1", false},  {"1000.5", false},
         {"0", true},      {"1000", true},      {"64.5", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.weight);
         WidgetFixture fixture;
-        fixture.store("appGroupWeight", std::string(R"({"weightWeeks":[{"date":"B","weightLog":)") + c.weight +
-                                            R"(,"eatingPart":0.25,"fastingPart":0.5},{"date":"A","weightLog":70}]})");
+        fixture.store("appGroupWeight",
+                      std::string(R"({"weightWeeks":[{"date":"B","weightLog":)") + c.weight +
+                          R"(,"eatingPart":0.25,"fastingPart":0.5},{"date":"A","weightLog":70}]})");
         auto provider = fixture.provider();
         const auto heights = provider.makeWeightLogs();
         ASSERT_EQ(heights.size(), 5u);

@@ -16,8 +16,9 @@ namespace ostrel::widget::testing {
 // A fresh data folder and suite, New York time and English, a clock the test sets, and
 // automatic plan control unless the test says otherwise.
 class WidgetFixture {
-public:
-    explicit WidgetFixture(const std::string& zone = "America/New_York", const std::string& locale = "en_US")
+  public:
+    explicit WidgetFixture(const std::string& zone = "America/New_York",
+                           const std::string& locale = "en_US")
         : environment_(zone, locale), suite_(platform::UserDefaults::suite("group.test.widget")) {}
 
     Provider provider() {
@@ -55,7 +56,7 @@ public:
     PlanControlMode mode = PlanControlMode::auto_;
     platform::Date now;
 
-private:
+  private:
     platform::testing::ScopedDataHome home_;
     platform::testing::ScopedEnvironment environment_;
     std::shared_ptr<platform::UserDefaults> suite_;

@@ -37,14 +37,20 @@ TEST(DateFormattingTest, DateStringRemovesTheYearByLanguage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale);
         const Locale locale(c.locale);
-        EXPECT_EQ(DateFormatting::dateString(thisYear, Style::long_, IncludeYear::default_, locale), c.thisYearDefault);
-        EXPECT_EQ(DateFormatting::dateString(thisYear, Style::long_, IncludeYear::always, locale), c.thisYearAlways);
-        EXPECT_EQ(DateFormatting::dateString(otherYear, Style::long_, IncludeYear::default_, locale), c.otherYearDefault);
-        EXPECT_EQ(DateFormatting::dateString(otherYear, Style::long_, IncludeYear::never, locale), c.otherYearNever);
+        EXPECT_EQ(DateFormatting::dateString(thisYear, Style::long_, IncludeYear::default_, locale),
+                  c.thisYearDefault);
+        EXPECT_EQ(DateFormatting::dateString(thisYear, Style::long_, IncludeYear::always, locale),
+                  c.thisYearAlways);
+        EXPECT_EQ(
+            DateFormatting::dateString(otherYear, Style::long_, IncludeYear::default_, locale),
+            c.otherYearDefault);
+        EXPECT_EQ(DateFormatting::dateString(otherYear, Style::long_, IncludeYear::never, locale),
+                  c.otherYearNever);
     }
     // The year text comes from the default locale: other digits leave the year in place.
-    EXPECT_EQ(DateFormatting::dateString(thisYear, Style::long_, IncludeYear::never, Locale("ar_EG")),
-              DateFormatting::dateString(thisYear, Style::long_, IncludeYear::always, Locale("ar_EG")));
+    EXPECT_EQ(
+        DateFormatting::dateString(thisYear, Style::long_, IncludeYear::never, Locale("ar_EG")),
+        DateFormatting::dateString(thisYear, Style::long_, IncludeYear::always, Locale("ar_EG")));
 }
 
 TEST(DateFormattingTest, TimeStringIsLowerCaseWithNoBreakSpaces) {

@@ -30,11 +30,14 @@ TEST(DateHelpersTest, MidnightsOnTheDaysOfClockChanges) {
         {"Europe/Berlin", utc(2024, 3, 31, 10), utc(2024, 3, 30, 23), utc(2024, 3, 31, 22)},
         {"Europe/Berlin", utc(2024, 10, 27, 10), utc(2024, 10, 26, 22), utc(2024, 10, 27, 23)},
         {"Australia/Lord_Howe", utc(2024, 4, 7, 2), utc(2024, 4, 6, 13), utc(2024, 4, 7, 13, 30)},
-        {"Australia/Lord_Howe", utc(2024, 10, 6, 2), utc(2024, 10, 5, 13, 30), utc(2024, 10, 6, 13)},
+        {"Australia/Lord_Howe", utc(2024, 10, 6, 2), utc(2024, 10, 5, 13, 30),
+         utc(2024, 10, 6, 13)},
         // Midnight itself is skipped: the day starts at 01:00, and a day after that start
         // is 01:00 of the next day, not its midnight.
-        {"America/Havana", utc(2024, 3, 10, 16), utc(2024, 3, 10, 5), utc(2024, 3, 11, 4), utc(2024, 3, 11, 5)},
-        {"America/Santiago", utc(2024, 9, 8, 16), utc(2024, 9, 8, 4), utc(2024, 9, 9, 3), utc(2024, 9, 9, 4)},
+        {"America/Havana", utc(2024, 3, 10, 16), utc(2024, 3, 10, 5), utc(2024, 3, 11, 4),
+         utc(2024, 3, 11, 5)},
+        {"America/Santiago", utc(2024, 9, 8, 16), utc(2024, 9, 8, 4), utc(2024, 9, 9, 3),
+         utc(2024, 9, 9, 4)},
         {"America/Santiago", utc(2024, 9, 7, 16), utc(2024, 9, 7, 4), utc(2024, 9, 8, 4)},
     };
     for (const auto& c : cases) {
@@ -42,7 +45,8 @@ TEST(DateHelpersTest, MidnightsOnTheDaysOfClockChanges) {
         platform::testing::ScopedEnvironment env(c.zone, "en_US");
         EXPECT_EQ(text(normalizedAtMidnight(c.date)), text(c.midnight));
         EXPECT_EQ(text(normalizedAtDayEnd(c.date)), text(c.dayEnd));
-        EXPECT_EQ(text(normalizedAtFollowingMidnight(c.date)), text(c.followingMidnight.value_or(c.dayEnd)));
+        EXPECT_EQ(text(normalizedAtFollowingMidnight(c.date)),
+                  text(c.followingMidnight.value_or(c.dayEnd)));
     }
 }
 
@@ -54,7 +58,7 @@ TEST(DateHelpersTest, AddingDaysAcrossClockChangesKeepsTheWallTime) {
         Date expected;
     };
     const Case cases[] = {
-        {"America/New_York", utc(2024, 3, 9, 14), 1, utc(2024, 3, 10, 13)},    // 09:00 → 09:00
+        {"America/New_York", utc(2024, 3, 9, 14), 1, utc(2024, 3, 10, 13)},  // 09:00 → 09:00
         {"America/New_York", utc(2024, 11, 2, 13), 1, utc(2024, 11, 3, 14)},
         {"America/New_York", utc(2024, 3, 11, 13), -2, utc(2024, 3, 9, 14)},
         {"Europe/Berlin", utc(2024, 3, 30, 8), 1, utc(2024, 3, 31, 7)},
@@ -80,15 +84,18 @@ TEST(DateHelpersTest, WithTimeComponentIntoSkippedAndRepeatedHours) {
     };
     const Case cases[] = {
         // 5 March 23:30 with a time of 07:15:30.
-        {"Europe/Berlin", utc(2024, 3, 5, 22, 30), utc(2024, 1, 1, 6, 15, 30), utc(2024, 3, 5, 6, 15, 30)},
+        {"Europe/Berlin", utc(2024, 3, 5, 22, 30), utc(2024, 1, 1, 6, 15, 30),
+         utc(2024, 3, 5, 6, 15, 30)},
         // 02:30 is skipped: past the gap, minutes kept.
         {"America/New_York", utc(2024, 3, 10, 16), utc(2024, 1, 1, 7, 30), utc(2024, 3, 10, 7, 30)},
         {"Europe/Berlin", utc(2024, 3, 31, 10), utc(2024, 1, 1, 1, 30), utc(2024, 3, 31, 1, 30)},
-        {"Australia/Lord_Howe", utc(2024, 10, 6, 2), utc(2024, 1, 1, 15, 15), utc(2024, 10, 5, 15, 45)},
+        {"Australia/Lord_Howe", utc(2024, 10, 6, 2), utc(2024, 1, 1, 15, 15),
+         utc(2024, 10, 5, 15, 45)},
         // 01:30 is repeated: the first one.
         {"America/New_York", utc(2024, 11, 3, 16), utc(2024, 1, 1, 6, 30), utc(2024, 11, 3, 5, 30)},
         {"Europe/Berlin", utc(2024, 10, 27, 10), utc(2024, 1, 1, 1, 30), utc(2024, 10, 27, 0, 30)},
-        {"Australia/Lord_Howe", utc(2024, 4, 7, 2), utc(2024, 1, 1, 14, 45), utc(2024, 4, 6, 14, 45)},
+        {"Australia/Lord_Howe", utc(2024, 4, 7, 2), utc(2024, 1, 1, 14, 45),
+         utc(2024, 4, 6, 14, 45)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.zone) + " " + text(c.day));
@@ -104,7 +111,8 @@ TEST(DateHelpersTest, DaysSinceRoundsHoursUp) {
         double hoursBefore;
         int days;
     };
-    for (const auto& c : {Case{0, 0}, Case{1, 1}, Case{24, 1}, Case{25, 2}, Case{-5, 0}, Case{-23, 0}}) {
+    for (const auto& c :
+         {Case{0, 0}, Case{1, 1}, Case{24, 1}, Case{25, 2}, Case{-5, 0}, Case{-23, 0}}) {
         SCOPED_TRACE(c.hoursBefore);
         EXPECT_EQ(daysSince(addingHours(reference, -c.hoursBefore), reference), c.days);
     }
@@ -119,8 +127,8 @@ TEST(DateHelpersTest, DaysSinceAcrossTheDaysOfClockChanges) {
         int days;
     };
     const Case cases[] = {
-        {"America/New_York", 2024, 11, 3, 2}, {"America/New_York", 2024, 3, 10, 1},
-        {"Europe/Berlin", 2024, 10, 27, 2},   {"Europe/Berlin", 2024, 3, 31, 1},
+        {"America/New_York", 2024, 11, 3, 2},   {"America/New_York", 2024, 3, 10, 1},
+        {"Europe/Berlin", 2024, 10, 27, 2},     {"Europe/Berlin", 2024, 3, 31, 1},
         {"Australia/Lord_Howe", 2024, 4, 7, 1}, {"Australia/Lord_Howe", 2024, 10, 6, 1},
     };
     for (const auto& c : cases) {
@@ -201,17 +209,22 @@ TEST(ApplicationExtensionTest, DateMembers) {
     };
     for (const auto& c : cases) EXPECT_EQ(ol(c.a).timeIsEarlerThanTimeFrom(c.b), c.earlier);
 
-    const auto days = ApplicationExtension<Date>::obtainDates(local(2024, 3, 1, 10), local(2024, 3, 3, 10));
+    const auto days =
+        ApplicationExtension<Date>::obtainDates(local(2024, 3, 1, 10), local(2024, 3, 3, 10));
     ASSERT_EQ(days.size(), 3u);
     EXPECT_EQ(days[1], local(2024, 3, 2, 10));
     EXPECT_EQ(days[2], local(2024, 3, 3, 10));
-    EXPECT_EQ(ApplicationExtension<Date>::obtainDates(local(2024, 3, 1, 10), local(2024, 3, 1, 20)).size(), 1u);
+    EXPECT_EQ(ApplicationExtension<Date>::obtainDates(local(2024, 3, 1, 10), local(2024, 3, 1, 20))
+                  .size(),
+              1u);
 }
 
 TEST(DateHelpersDeathTest, AdditionThatCannotBeFormedStops) {
     platform::testing::ScopedEnvironment env("UTC", "en_US");
     EXPECT_DEATH(addingDays(Date(1e17), 1), "Could not add 1 day\\(s\\) to .*, somehow\\.");
-    EXPECT_DEATH(addingMonths(Date(0), 2000000000), "Could not add 2000000000 month\\(s\\) to 2001-01-01 00:00:00 \\+0000, somehow\\.");
+    EXPECT_DEATH(
+        addingMonths(Date(0), 2000000000),
+        "Could not add 2000000000 month\\(s\\) to 2001-01-01 00:00:00 \\+0000, somehow\\.");
 }
 
 }  // namespace

@@ -25,8 +25,9 @@ TEST(DateRangeTest, PlainRawValuesBothWays) {
         ASSERT_TRUE(parsed);
         EXPECT_EQ(parsed->kind(), kind);
     }
-    for (const char* bad : {"Week", "", "weeks", "custom:", "custom:05/Mar/2024", "custom:a-b",
-                            "custom:01/Mar/2024-15/Mar/2024-20/Mar/2024", "xcustom:01/Mar/2024-15/Mar/2024"}) {
+    for (const char* bad :
+         {"Week", "", "weeks", "custom:", "custom:05/Mar/2024", "custom:a-b",
+          "custom:01/Mar/2024-15/Mar/2024-20/Mar/2024", "xcustom:01/Mar/2024-15/Mar/2024"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(DateRange::fromRawValue(bad));
     }
@@ -55,14 +56,15 @@ TEST(DateRangeTest, CustomRangeRoundTripsInItsLocaleOnly) {
     }
 
     platform::testing::ScopedEnvironment german("Europe/Berlin", "de_DE");
-    EXPECT_EQ(DateRange::custom(local(2024, 3, 1), local(2024, 3, 15)).rawValue(), "custom:01/März/2024-15/März/2024");
+    EXPECT_EQ(DateRange::custom(local(2024, 3, 1), local(2024, 3, 15)).rawValue(),
+              "custom:01/März/2024-15/März/2024");
     EXPECT_FALSE(DateRange::fromRawValue(raw));
 }
 
 TEST(DateRangeTest, EqualityAndAllCases) {
     const auto all = DateRange::allCases();
     const std::vector<Kind> order = {Kind::week, Kind::month, Kind::threeMonth, Kind::sixMonth,
-                                     Kind::year, Kind::max, Kind::custom};
+                                     Kind::year, Kind::max,   Kind::custom};
     ASSERT_EQ(all.size(), order.size());
     for (std::size_t i = 0; i < order.size(); ++i) EXPECT_EQ(all[i].kind(), order[i]) << i;
     EXPECT_EQ(all.back().startDate(), platform::Date::distantPast());
@@ -75,7 +77,8 @@ TEST(DateRangeTest, DisplayText) {
     for (const char* language : {"en_US", "de_DE", "ja_JP"}) {
         SCOPED_TRACE(language);
         platform::testing::ScopedEnvironment env("UTC", language);
-        const std::string custom = DateRange::custom(platform::Date(0), platform::Date(0)).displayText();
+        const std::string custom =
+            DateRange::custom(platform::Date(0), platform::Date(0)).displayText();
         ASSERT_GT(custom.size(), 3u);
         EXPECT_EQ(custom.substr(custom.size() - 3), "...");
         EXPECT_FALSE(DateRange(Kind::week).displayText().empty());
@@ -92,8 +95,9 @@ TEST(DateRangeTest, DaysInPast) {
     EXPECT_EQ(DateRange(Kind::max).daysInPast(reference), DaysInPast::max());
     EXPECT_EQ(DateRange(Kind::sixMonth).daysInPast(reference), DaysInPast::specific(180));
     EXPECT_EQ(DateRange(Kind::week).daysInPast(platform::Date(0)), DaysInPast::specific(7));
-    EXPECT_EQ(DateRange::custom(local(2024, 3, 10, 9), local(2024, 3, 17, 22)).daysInPast(reference),
-              DaysInPast::range(10, 3));
+    EXPECT_EQ(
+        DateRange::custom(local(2024, 3, 10, 9), local(2024, 3, 17, 22)).daysInPast(reference),
+        DaysInPast::range(10, 3));
     EXPECT_EQ(DateRange::custom(local(2024, 3, 10), local(2024, 3, 20, 23)).daysInPast(reference),
               DaysInPast::range(10, 0));
     // The autumn change lies inside: 25-hour day, one day more than the calendar's.

@@ -37,9 +37,9 @@ TEST(DayOfWeekTest, OrderAndPositionsFollowTheFirstWeekday) {
         std::vector<int> positions;  // of Sunday ... Saturday
         D systemDefault;
     };
-    const std::vector<D> sundayFirst = {D::sunday, D::monday, D::tuesday, D::wednesday,
+    const std::vector<D> sundayFirst = {D::sunday,   D::monday, D::tuesday, D::wednesday,
                                         D::thursday, D::friday, D::saturday};
-    const std::vector<D> mondayFirst = {D::monday, D::tuesday, D::wednesday, D::thursday,
+    const std::vector<D> mondayFirst = {D::monday, D::tuesday,  D::wednesday, D::thursday,
                                         D::friday, D::saturday, D::sunday};
     const Case cases[] = {
         {1, sundayFirst, {1, 2, 3, 4, 5, 6, 7}, D::sunday},
@@ -81,23 +81,29 @@ TEST(DayOfWeekTest, CodesByEnglishName) {
     platform::testing::ScopedEnvironment env("UTC", "de_DE");
     platform::JSONEncoder encoder;
     platform::JSONDecoder decoder;
-    const std::vector<D> week = {D::sunday, D::monday, D::tuesday, D::wednesday, D::thursday, D::friday, D::saturday};
-    const char* const kWeekJSON = R"(["Sunday","Monday","Tuesday","Wednesday","Thursday","Friday","Saturday"])";
+    const std::vector<D> week = {D::sunday,   D::monday, D::tuesday, D::wednesday,
+                                 D::thursday, D::friday, D::saturday};
+    const char* const kWeekJSON =
+        R"(["Sunday","Monday","Tuesday","Wednesday","Thursday","Friday","Saturday"])";
     EXPECT_EQ(encoder.encode(week).stringView(), kWeekJSON);
     EXPECT_EQ(decoder.decode<std::vector<D>>(platform::Data::fromString(kWeekJSON)), week);
-    EXPECT_EQ(decoder.decode<std::vector<D>>(platform::Data::fromString(R"(["Monday","Thursday"])")),
-              (std::vector<D>{D::monday, D::thursday}));
+    EXPECT_EQ(
+        decoder.decode<std::vector<D>>(platform::Data::fromString(R"(["Monday","Thursday"])")),
+        (std::vector<D>{D::monday, D::thursday}));
     for (const char* bad : {"friday", "FRIDAY", "Fri", "Freitag", ""}) {
         SCOPED_TRACE(bad);
         try {
-            decoder.decode<std::vector<D>>(platform::Data::fromString(std::string("[\"") + bad + "\"]"));
+            decoder.decode<std::vector<D>>(
+                platform::Data::fromString(std::string("[\"") + bad + "\"]"));
             ADD_FAILURE() << "decoded";
         } catch (const platform::DecodingError& error) {
             EXPECT_EQ(error.kind(), platform::DecodingError::Kind::dataCorrupted);
-            EXPECT_EQ(error.context().debugDescription, std::string(bad) + " is not a valid DayOfWeek");
+            EXPECT_EQ(error.context().debugDescription,
+                      std::string(bad) + " is not a valid DayOfWeek");
         }
     }
-    EXPECT_THROW(decoder.decode<std::vector<D>>(platform::Data::fromString("[3]")), platform::DecodingError);
+    EXPECT_THROW(decoder.decode<std::vector<D>>(platform::Data::fromString("[3]")),
+                 platform::DecodingError);
 }
 
 }  // namespace

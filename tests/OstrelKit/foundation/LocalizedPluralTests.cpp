@@ -44,12 +44,13 @@ TEST(LocalizedPluralTest, FractionalCountsTakeTheFormOfTheCountRoundedUp) {
         double count;
         const char* expected;
     };
-    for (const auto& c : std::vector<Case>{{"en_US", 0.5, "0.5 hour"},
-                                           {"en_US", 1.0, "1 hour"},
-                                           {"en_US", 2.5, "2.5 hours"},
-                                           {"en_US", 16.0, "16 hours"},
-                                           {"en_US", 0.0, "0 hours"},
-                                           {"en_US", std::numeric_limits<double>::quiet_NaN(), "0 hours"}}) {
+    for (const auto& c :
+         std::vector<Case>{{"en_US", 0.5, "0.5 hour"},
+                           {"en_US", 1.0, "1 hour"},
+                           {"en_US", 2.5, "2.5 hours"},
+                           {"en_US", 16.0, "16 hours"},
+                           {"en_US", 0.0, "0 hours"},
+                           {"en_US", std::numeric_limits<double>::quiet_NaN(), "0 hours"}}) {
         platform::testing::ScopedEnvironment environment("UTC", c.locale);
         EXPECT_EQ(LocalizedPlural(kHours, c.count, ""), c.expected) << c.locale << " " << c.count;
     }
@@ -64,9 +65,8 @@ TEST(LocalizedPluralDeathTest, DecimalCommaLocalesWriteAComma) {
         double count;
         const char* expected;
     };
-    for (const auto& c : std::vector<Case>{{"de_DE", 0.5, "0,5 hour"},
-                                           {"ru_RU", 2.5, "2,5 часа"},
-                                           {"ru_RU", 4.5, "4,5 часов"}}) {
+    for (const auto& c : std::vector<Case>{
+             {"de_DE", 0.5, "0,5 hour"}, {"ru_RU", 2.5, "2,5 часа"}, {"ru_RU", 4.5, "4,5 часов"}}) {
         EXPECT_EXIT(
             {
                 platform::testing::ScopedEnvironment environment("UTC", c.locale);

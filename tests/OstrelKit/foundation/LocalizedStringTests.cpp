@@ -15,7 +15,7 @@ using platform::Date;
 using Style = platform::DateFormatter::Style;
 
 class LocalizedStringTest : public ::testing::Test {
-protected:
+  protected:
     platform::testing::ScopedEnvironment environment{"America/New_York", "en_US"};
     // 2024-05-10 12:00 in New York.
     platform::testing::FakeClock clock{Date::fromTimeIntervalSince1970(1715356800)};
@@ -43,8 +43,12 @@ TEST_F(LocalizedStringTest, LookupsAndFormats) {
 }
 
 TEST_F(LocalizedStringTest, IsEnglishFollowsTheLanguageCode) {
-    for (const auto& [locale, english] : std::vector<std::pair<std::string, bool>>{
-             {"en_US", true}, {"en_GB.UTF-8", true}, {"C", true}, {"ru_RU", false}, {"de", false}}) {
+    for (const auto& [locale, english] :
+         std::vector<std::pair<std::string, bool>>{{"en_US", true},
+                                                   {"en_GB.UTF-8", true},
+                                                   {"C", true},
+                                                   {"ru_RU", false},
+                                                   {"de", false}}) {
         environment.set("LC_ALL", locale);
         EXPECT_EQ(ApplicationLanguage::isEnglish(), english) << locale;
     }
@@ -52,12 +56,24 @@ TEST_F(LocalizedStringTest, IsEnglishFollowsTheLanguageCode) {
 
 TEST_F(LocalizedStringTest, HoursOrMinutesAtTheBoundsOfTheMinutesBand) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (const auto& [seconds, expected] : std::vector<std::pair<std::optional<double>, std::string>>{
-             {59, "0 hours"},       {60, "1 minute"},    {1739, "28 minutes"}, {1740, "½ hour"},
-             {1800, "½ hour"},      {1860, "½ hour"},    {1861, "31 minutes"}, {3540, "59 minutes"},
-             {3541, "1 hour"},      {5400, "1½ hours"},  {57600, "16 hours"},  {59400, "16½ hours"},
-             {std::nullopt, "0 hours"}, {nan, "0 hours"}, {0, "0 hours"}}) {
-        EXPECT_EQ(String::numberOfHoursForDuration(seconds, false), expected) << seconds.value_or(-1);
+    for (const auto& [seconds, expected] :
+         std::vector<std::pair<std::optional<double>, std::string>>{{59, "0 hours"},
+                                                                    {60, "1 minute"},
+                                                                    {1739, "28 minutes"},
+                                                                    {1740, "½ hour"},
+                                                                    {1800, "½ hour"},
+                                                                    {1860, "½ hour"},
+                                                                    {1861, "31 minutes"},
+                                                                    {3540, "59 minutes"},
+                                                                    {3541, "1 hour"},
+                                                                    {5400, "1½ hours"},
+                                                                    {57600, "16 hours"},
+                                                                    {59400, "16½ hours"},
+                                                                    {std::nullopt, "0 hours"},
+                                                                    {nan, "0 hours"},
+                                                                    {0, "0 hours"}}) {
+        EXPECT_EQ(String::numberOfHoursForDuration(seconds, false), expected)
+            << seconds.value_or(-1);
     }
     EXPECT_EQ(String::numberOfHoursForDuration(120, true), "2 minute");
     EXPECT_EQ(String::numberOfHoursForDuration(57600, true), "16 hour");
@@ -93,8 +109,10 @@ TEST_F(LocalizedStringTest, DurationsOfWindowsAndFasts) {
     EXPECT_EQ(String::eatingWindowDurationSeconds(std::nullopt), "Flexible eating window");
     EXPECT_EQ(String::eatingWindowDurationSeconds(5400), "1.5 hour eating window");
     EXPECT_EQ(String::eatingWindowDuration(nullptr), "No eating window");
-    EXPECT_EQ(String::eatingWindowDuration(std::make_shared<Window>(kMayTwoAtFive, std::nullopt)), "Flexible eating window");
-    EXPECT_EQ(String::eatingWindowDuration(std::make_shared<Window>(kMayTwoAtFive, kMayTwoAtHalfPastNine)),
+    EXPECT_EQ(String::eatingWindowDuration(std::make_shared<Window>(kMayTwoAtFive, std::nullopt)),
+              "Flexible eating window");
+    EXPECT_EQ(String::eatingWindowDuration(
+                  std::make_shared<Window>(kMayTwoAtFive, kMayTwoAtHalfPastNine)),
               "4.5 hour eating window");
 
     EXPECT_EQ(String::windowDurationHours(0.5), "½ hour window");
@@ -102,12 +120,16 @@ TEST_F(LocalizedStringTest, DurationsOfWindowsAndFasts) {
     EXPECT_EQ(String::windowDurationHours(0.25), "15 minute window");
     EXPECT_EQ(String::windowDurationHours(std::nullopt), "Flexible window");
     EXPECT_EQ(String::windowDuration(nullptr), "Flexible window");
-    EXPECT_EQ(String::windowDuration(std::make_shared<Window>(kMayTwoAtFive, std::nullopt)), "Flexible window");
-    EXPECT_EQ(String::windowDuration(std::make_shared<Window>(kMayTwoAtFive, kMayTwoAtHalfPastNine)), "4½ hour window");
+    EXPECT_EQ(String::windowDuration(std::make_shared<Window>(kMayTwoAtFive, std::nullopt)),
+              "Flexible window");
+    EXPECT_EQ(
+        String::windowDuration(std::make_shared<Window>(kMayTwoAtFive, kMayTwoAtHalfPastNine)),
+        "4½ hour window");
 
     using PresentationStyle = String::PresentationStyle;
     EXPECT_EQ(String::fastDuration(std::nullopt, PresentationStyle::compact), "Fasting");
-    EXPECT_EQ(String::fastDuration(std::nullopt, String::systemPreferredPresentationStyle), "Currently fasting");
+    EXPECT_EQ(String::fastDuration(std::nullopt, String::systemPreferredPresentationStyle),
+              "Currently fasting");
     EXPECT_EQ(String::fastDuration(57600, PresentationStyle::regular), "16 hour fast");
     EXPECT_EQ(String::fastDuration(59400, PresentationStyle::regular), "16.5 hour fast");
     EXPECT_EQ(String::fastDuration(58000, PresentationStyle::regular), "16 hour fast");
@@ -115,8 +137,10 @@ TEST_F(LocalizedStringTest, DurationsOfWindowsAndFasts) {
 }
 
 TEST_F(LocalizedStringTest, DatesInUnitedStatesEnglish) {
-    EXPECT_EQ(String::itemOnDate("10 lbs", kMayTwoAtFive, Style::medium, Style::none), "10 lbs on May 2");
-    EXPECT_EQ(String::itemOnDate("10 lbs", kMayTwoAtFive, Style::long_, Style::none), "10 lbs on May 2");
+    EXPECT_EQ(String::itemOnDate("10 lbs", kMayTwoAtFive, Style::medium, Style::none),
+              "10 lbs on May 2");
+    EXPECT_EQ(String::itemOnDate("10 lbs", kMayTwoAtFive, Style::long_, Style::none),
+              "10 lbs on May 2");
     EXPECT_EQ(String::itemOnDate("10 lbs", kNewYearsEve, Style::medium, Style::none),
               "10 lbs on Dec 31, 2023");
     EXPECT_EQ(String::itemOnDate("10 lbs", std::nullopt, Style::medium, Style::none), "10 lbs");
@@ -134,8 +158,12 @@ TEST_F(LocalizedStringTest, DatesInUnitedStatesEnglish) {
 
 TEST_F(LocalizedStringTest, MealPromptByHourOfTheDay) {
     for (int hour = 0; hour < 24; ++hour) {
-        const char* meal = hour <= 3 ? "dinner" : hour <= 10 ? "breakfast" : hour <= 15 ? "lunch" : "dinner";
-        EXPECT_EQ(String::whatDidYouHaveForDinner(kMayTwoMidnight.addingTimeInterval(hour * 3600.0 + 59 * 60)),
+        const char* meal = hour <= 3    ? "dinner"
+                           : hour <= 10 ? "breakfast"
+                           : hour <= 15 ? "lunch"
+                                        : "dinner";
+        EXPECT_EQ(String::whatDidYouHaveForDinner(
+                      kMayTwoMidnight.addingTimeInterval(hour * 3600.0 + 59 * 60)),
                   std::string("What did you have for ") + meal + "?")
             << hour;
     }

@@ -16,16 +16,15 @@ namespace ostrel {
 namespace {
 
 class CapturedLog {
-public:
+  public:
     CapturedLog() {
-        previous_ = platform::SystemLog::setSink([this](std::string_view line) {
-            lines.emplace_back(line);
-        });
+        previous_ = platform::SystemLog::setSink(
+            [this](std::string_view line) { lines.emplace_back(line); });
     }
     ~CapturedLog() { platform::SystemLog::setSink(std::move(previous_)); }
     std::vector<std::string> lines;
 
-private:
+  private:
     platform::SystemLog::Sink previous_;
 };
 
@@ -127,9 +126,9 @@ TEST(ErrorDescriptionsTest, LegibleTexts) {
          "D(4, U(2))", generic + " (U.2)"},
         {"underlying chain followed", std::make_shared<NSError>("D", 4, std::nullopt, chain),
          "D(4, M(1))", "Disk unplugged."},
-        {"underlying own error", std::make_shared<NSError>("D", 4, std::nullopt,
-                                                           std::make_shared<DiskError>()),
-         "D(4)", generic + " (DiskError.full(bytes: 3))"},
+        {"underlying own error",
+         std::make_shared<NSError>("D", 4, std::nullopt, std::make_shared<DiskError>()), "D(4)",
+         generic + " (DiskError.full(bytes: 3))"},
         {"own description kept", std::make_shared<NSError>("D", 4, "Try later."), "D(4)",
          "Try later."},
         {"location unknown", std::make_shared<NSError>("kCLErrorDomain", 0), "kCLErrorDomain(0)",
@@ -140,7 +139,8 @@ TEST(ErrorDescriptionsTest, LegibleTexts) {
          generic + " (DiskError.full(bytes: 3))"},
         {"class with localized text", std::make_shared<Refusal>(), "Refusal", "Not now."},
         {"structure", std::make_shared<Shape>(), "Shape(sides: 4)", generic + " (Shape(sides: 4))"},
-        {"raw coder error", std::make_shared<DataEncoder::Error>(DataEncoder::Error::unsupportedValue),
+        {"raw coder error",
+         std::make_shared<DataEncoder::Error>(DataEncoder::Error::unsupportedValue),
          "Error.unsupportedValue", generic + " (Error.unsupportedValue)"},
     };
     for (const auto& c : cases) {

@@ -94,11 +94,11 @@ TEST(WindowManagerEncoderTest, IsANewIso8601JsonCoderOnEveryAccess) {
 }
 
 class SharedDefaultsTest : public ::testing::Test {
-protected:
+  protected:
     platform::testing::ScopedDataHome home_;
     std::vector<std::string> logged_;
-    platform::SystemLog::Sink previousSink_ = platform::SystemLog::setSink(
-        [this](std::string_view line) { logged_.emplace_back(line); });
+    platform::SystemLog::Sink previousSink_ =
+        platform::SystemLog::setSink([this](std::string_view line) { logged_.emplace_back(line); });
 
     ~SharedDefaultsTest() override { platform::SystemLog::setSink(std::move(previousSink_)); }
 };
@@ -131,10 +131,10 @@ TEST_F(SharedDefaultsTest, WhatCannotBeDecodedReadsAsAbsentAndStaysStored) {
         AnyDecoder decoder;
     };
     const AnyDecoder plist(std::make_shared<platform::PropertyListDecoder>());
-    for (const auto& c : {Case{"missing", jsonDecoder()}, Case{"text", jsonDecoder()},
-                          Case{"number", jsonDecoder()}, Case{"date", jsonDecoder()},
-                          Case{"list", jsonDecoder()},
-                          Case{"bad", jsonDecoder()}, Case{"json", plist}}) {
+    for (const auto& c :
+         {Case{"missing", jsonDecoder()}, Case{"text", jsonDecoder()},
+          Case{"number", jsonDecoder()}, Case{"date", jsonDecoder()}, Case{"list", jsonDecoder()},
+          Case{"bad", jsonDecoder()}, Case{"json", plist}}) {
         EXPECT_EQ(codableObject<Period>(*defaults, c.key, c.decoder), std::nullopt) << c.key;
         EXPECT_EQ(codableObject<Period>(*defaults, c.key, fallback, c.decoder), fallback) << c.key;
     }
@@ -157,8 +157,7 @@ TEST_F(SharedDefaultsTest, AFailedEncodingKeepsTheStoredRecordAndLogs) {
 }
 
 TEST_F(SharedDefaultsTest, AnUnreadableSuiteReadsAsEmptyAndIsLeftAlone) {
-    const auto path =
-        platform::UserDefaults::suite(std::string(kAppGroupIdentifier))->path();
+    const auto path = platform::UserDefaults::suite(std::string(kAppGroupIdentifier))->path();
     std::filesystem::create_directories(path.parent_path());
     const std::string garbage = "this is not a database, but somebody's file\n";
     std::filesystem::remove(path);

@@ -6,10 +6,9 @@ namespace ostrel {
 namespace {
 
 TEST(ThemeColorTest, EveryThemeColourIsAnAssetOfTheBundle) {
-    for (const auto& color :
-         {ThemeColor::ostrelGreen(), ThemeColor::ostrelGreenTransparent(),
-          ThemeColor::ostrelLightGreen(), ThemeColor::ostrelTableBackground(),
-          ThemeColor::ostrelCardLayoutBackground()}) {
+    for (const auto& color : {ThemeColor::ostrelGreen(), ThemeColor::ostrelGreenTransparent(),
+                              ThemeColor::ostrelLightGreen(), ThemeColor::ostrelTableBackground(),
+                              ThemeColor::ostrelCardLayoutBackground()}) {
         ASSERT_TRUE(color.has_value());
     }
     // The transparent green is the green, seen through.

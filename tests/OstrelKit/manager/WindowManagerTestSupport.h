@@ -43,9 +43,7 @@ using platform::Date;
 using test::local;
 using test::utc;
 
-inline std::string iso(Date date) {
-    return platform::writeIso8601(date).value_or("?");
-}
+inline std::string iso(Date date) { return platform::writeIso8601(date).value_or("?"); }
 
 inline std::string domainName(const WindowManager::Domain& domain) {
     using Kind = WindowManager::Domain::Kind;

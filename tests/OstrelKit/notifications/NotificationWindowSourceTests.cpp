@@ -73,7 +73,8 @@ class SharedManagerSourceTest : public WindowManagerTest {
 TEST_F(SharedManagerSourceTest, PlanningReadsTheSharedWindowManager) {
     NotificationWindowSource::setShared(nullptr);
     auto manager = makeManager();
-    const auto last = manager_testing::window(manager_testing::local(2024, 6, 9, 10), manager_testing::local(2024, 6, 9, 18));
+    const auto last = manager_testing::window(manager_testing::local(2024, 6, 9, 10),
+                                              manager_testing::local(2024, 6, 9, 18));
     WindowManagerTestPeer::setPreviousWindows(*manager, {last});
     const auto upcoming = manager_testing::timed(manager_testing::local(2024, 6, 10, 10), 8);
     manager->updateActiveWindow(upcoming);

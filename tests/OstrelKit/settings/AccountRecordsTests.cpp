@@ -30,11 +30,14 @@ TEST(FeatureFlag, ConditionsAreEvaluatedOnEveryRead) {
     EXPECT_EQ(calls, 3);
 }
 
-Group decodeGroup(const std::string& json) { return platform::JSONDecoder().decode<Group>(Data::fromString(json)); }
+Group decodeGroup(const std::string& json) {
+    return platform::JSONDecoder().decode<Group>(Data::fromString(json));
+}
 
-const char* kGroupJSON = R"({"id":"g1","invitationCode":"JOIN","dateCreated":10.5,"adminUserIds":["a","b"],)"
-                         R"("memberUserIds":["b","c"],"description":{"imageReference":"img","name":"Runners",)"
-                         R"("description":"We run","location":"Oslo"}})";
+const char* kGroupJSON =
+    R"({"id":"g1","invitationCode":"JOIN","dateCreated":10.5,"adminUserIds":["a","b"],)"
+    R"("memberUserIds":["b","c"],"description":{"imageReference":"img","name":"Runners",)"
+    R"("description":"We run","location":"Oslo"}})";
 
 TEST(Group, DecodingKeepsOnlyAdministratorsWhoAreMembers) {
     const Group group = decodeGroup(kGroupJSON);
@@ -50,12 +53,14 @@ TEST(Group, AnAdministratorWhoIsNoMemberIsWrittenButNotReadBack) {
     const Group made{"g", "code", platform::Date(3), {"a"}, {"b"}, {"i", "n", "d", "l"}};
     EXPECT_EQ(made.adminUserIds, (std::set<std::string>{"a"}));
     const Data json = platform::JSONEncoder().encode(made);
-    EXPECT_NE(json.stringView().find(R"("adminUserIds":["a"])"), std::string_view::npos) << json.stringView();
+    EXPECT_NE(json.stringView().find(R"("adminUserIds":["a"])"), std::string_view::npos)
+        << json.stringView();
     const Group back = platform::JSONDecoder().decode<Group>(json);
     EXPECT_TRUE(back.adminUserIds.empty());
     EXPECT_NE(back, made);
     const Group member{"g", "code", platform::Date(3), {"b"}, {"b"}, {"i", "n", "d", "l"}};
-    EXPECT_EQ(platform::JSONDecoder().decode<Group>(platform::JSONEncoder().encode(member)), member);
+    EXPECT_EQ(platform::JSONDecoder().decode<Group>(platform::JSONEncoder().encode(member)),
+              member);
 }
 
 TEST(Group, SetsCompareAndHashWhateverTheirOrder) {
@@ -71,8 +76,8 @@ TEST(Group, SetsCompareAndHashWhateverTheirOrder) {
 }
 
 TEST(Group, EveryKeyIsRequired) {
-    for (const char* key : {"\"id\"", "\"invitationCode\"", "\"dateCreated\"", "\"adminUserIds\"", "\"memberUserIds\"",
-                            "\"location\""}) {
+    for (const char* key : {"\"id\"", "\"invitationCode\"", "\"dateCreated\"", "\"adminUserIds\"",
+                            "\"memberUserIds\"", "\"location\""}) {
         std::string json = kGroupJSON;
         json.replace(json.find(key), std::string(key).size(), "\"other\"");
         EXPECT_THROW(decodeGroup(json), platform::DecodingError) << key;
@@ -86,13 +91,18 @@ TEST(Device, TypeNamesAreExact) {
     const struct {
         const char* text;
         std::optional<DeviceType> type;
-    } cases[] = {{"iPhone", DeviceType::iPhone}, {"iPad", DeviceType::iPad}, {"Apple Watch", DeviceType::appleWatch},
-                 {"Mac", DeviceType::mac},       {"AppleWatch", {}},         {"apple watch", {}},
-                 {"iphone", {}},                  {"", {}}};
+    } cases[] = {{"iPhone", DeviceType::iPhone},
+                 {"iPad", DeviceType::iPad},
+                 {"Apple Watch", DeviceType::appleWatch},
+                 {"Mac", DeviceType::mac},
+                 {"AppleWatch", {}},
+                 {"apple watch", {}},
+                 {"iphone", {}},
+                 {"", {}}};
     for (const auto& c : cases) {
         EXPECT_EQ(DeviceType::fromRawValue(c.text), c.type) << c.text;
-        const std::string json =
-            std::string(R"({"type":")") + c.text + R"(","name":"Kim's","remoteNotificationToken":"t0k"})";
+        const std::string json = std::string(R"({"type":")") + c.text +
+                                 R"(","name":"Kim's","remoteNotificationToken":"t0k"})";
         if (c.type) {
             const Device device = platform::JSONDecoder().decode<Device>(Data::fromString(json));
             EXPECT_EQ(device, (Device{*c.type, "Kim's", "t0k"}));
@@ -107,8 +117,9 @@ TEST(Device, TypeNamesAreExact) {
             }
         }
     }
-    EXPECT_THROW(platform::JSONDecoder().decode<Device>(Data::fromString(R"({"type":"Mac","name":"m"})")),
-                 platform::DecodingError);
+    EXPECT_THROW(
+        platform::JSONDecoder().decode<Device>(Data::fromString(R"({"type":"Mac","name":"m"})")),
+        platform::DecodingError);
 }
 
 }  // namespace

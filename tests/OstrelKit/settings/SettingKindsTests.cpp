@@ -29,13 +29,19 @@ static_assert(!setting_detail::PrimitiveSettingValue<WeightUnit>);
 static_assert(!setting_detail::PrimitiveSettingValue<DayOfWeek>);
 static_assert(!setting_detail::PrimitiveSettingValue<int>);  // Int settings hold 64 bits
 static_assert(setting_detail::PrimitiveSettingValue<std::optional<std::string>>);
-static_assert(setting_detail::RawRepresentable<BooleanOption> && setting_detail::RawRepresentable<WeightUnit>);
+static_assert(setting_detail::RawRepresentable<BooleanOption> &&
+              setting_detail::RawRepresentable<WeightUnit>);
 template <class A>
-concept PrimitiveSettingExists = requires { typename Setting::PrimitiveSetting<A>; };
+concept PrimitiveSettingExists = requires {
+    typename Setting::PrimitiveSetting<A>;
+};
 template <class A>
-concept PrimitiveSettingOrNilExists = requires { typename Setting::PrimitiveSettingOrNil<A>; };
+concept PrimitiveSettingOrNilExists = requires {
+    typename Setting::PrimitiveSettingOrNil<A>;
+};
 static_assert(PrimitiveSettingExists<double> && !PrimitiveSettingExists<BooleanOption>);
-static_assert(!PrimitiveSettingExists<PlanControlMode> && !PrimitiveSettingOrNilExists<FastingPlan>);
+static_assert(!PrimitiveSettingExists<PlanControlMode> &&
+              !PrimitiveSettingOrNilExists<FastingPlan>);
 
 constexpr Date kDate(700000000.0);
 
@@ -59,13 +65,27 @@ TEST_F(SettingsTest, EachStoredKindReadsAsEachSettingType) {
         {"integer 1", 1, true, 1, 1.0, {}, {}, {}},
         {"integer 2", 2, {}, 2, 2.0, {}, {}, {}},
         {"integer -7", -7, {}, -7, -7.0, {}, {}, {}},
-        {"integer 2^53+1", (std::int64_t{1} << 53) + 1, {}, (std::int64_t{1} << 53) + 1, {}, {}, {}, {}},
+        {"integer 2^53+1",
+         (std::int64_t{1} << 53) + 1,
+         {},
+         (std::int64_t{1} << 53) + 1,
+         {},
+         {},
+         {},
+         {}},
         {"real 1.0", 1.0, true, 1, 1.0, {}, {}, {}},
         {"real 1.5", 1.5, {}, {}, 1.5, {}, {}, {}},
         {"string \"true\"", "true", {}, {}, {}, "true", {}, {}},
         {"string \"1\"", "1", {}, {}, {}, "1", {}, {}},
         {"date", kDate, {}, {}, {}, {}, kDate, {}},
-        {"array of dates", PropertyListArray{kDate, Date(1)}, {}, {}, {}, {}, {}, Dates{kDate, Date(1)}},
+        {"array of dates",
+         PropertyListArray{kDate, Date(1)},
+         {},
+         {},
+         {},
+         {},
+         {},
+         Dates{kDate, Date(1)}},
         {"empty array", PropertyListArray{}, {}, {}, {}, {}, {}, Dates{}},
         {"array with a number", PropertyListArray{kDate, 3}, {}, {}, {}, {}, {}, {}},
         {"data", Data{1, 2}, {}, {}, {}, {}, {}, {}},
@@ -137,7 +157,8 @@ TEST_F(SettingsTest, OrNilWritesRemoveTheKeyWithoutADefault) {
 }
 
 TEST_F(SettingsTest, EnumerationKindsStoreRawValues) {
-    const Setting::EnumSetting<BasicWindowScheduleType> type("type", BasicWindowScheduleType::timed);
+    const Setting::EnumSetting<BasicWindowScheduleType> type("type",
+                                                             BasicWindowScheduleType::timed);
     const Setting::EnumSetting<BooleanOption> option("option", BooleanOption::disabled);
     const Setting::EnumSettingWithNil<FastingPlan> plan("plan", std::nullopt);
     const Setting::EnumSettingWithNil<Plan> planWithDefault("planWithDefault", Plan::weekly);
@@ -151,8 +172,9 @@ TEST_F(SettingsTest, EnumerationKindsStoreRawValues) {
     EXPECT_EQ(type.value(), BasicWindowScheduleType::flexible);
 
     // Stored values naming no case, or of the other raw type, read as the default.
-    for (const PropertyListValue& bad : {PropertyListValue(2), PropertyListValue(-1), PropertyListValue("1"),
-                                         PropertyListValue(1.5), PropertyListValue((std::int64_t{1} << 32) + 1)}) {
+    for (const PropertyListValue& bad :
+         {PropertyListValue(2), PropertyListValue(-1), PropertyListValue("1"),
+          PropertyListValue(1.5), PropertyListValue((std::int64_t{1} << 32) + 1)}) {
         put(bad, "type");
         EXPECT_EQ(type.value(), BasicWindowScheduleType::timed);
         EXPECT_EQ(stored("type"), bad);
@@ -181,7 +203,8 @@ TEST_F(SettingsTest, EnumerationKindsStoreRawValues) {
     planWithDefault.updateWithRawValue(std::int64_t{3});
     EXPECT_EQ(planWithDefault.value(), Plan::leangainsPlus);
     planWithDefault.updateWithRawValue((std::int64_t{1} << 32) + 3);  // must not narrow to 3
-    EXPECT_EQ(stored("planWithDefault"), PropertyListValue(std::int64_t{Plan(Plan::weekly).rawValue()}));
+    EXPECT_EQ(stored("planWithDefault"),
+              PropertyListValue(std::int64_t{Plan(Plan::weekly).rawValue()}));
     planWithDefault.updateWithRawValue(std::nullopt);
     EXPECT_EQ(planWithDefault.value(), Plan::weekly);
 }
@@ -190,19 +213,22 @@ TEST_F(SettingsTest, EnumerationKindsStoreRawValues) {
 struct BrokenUnit : platform::NSCoding {
     explicit BrokenUnit(bool broken) : broken(broken) {}
     bool broken;
-    std::vector<std::string> archivedClassNames() const override { return {"BrokenUnit", "NSObject"}; }
+    std::vector<std::string> archivedClassNames() const override {
+        return {"BrokenUnit", "NSObject"};
+    }
     bool supportsSecureCoding() const override { return !broken; }
     void encodeWithCoder(platform::NSKeyedArchiver&) const override {}
 };
 
 class CapturedLog : public LoggingManager {
-public:
+  public:
     void log(std::string_view message) override { lines.emplace_back(message); }
     std::vector<std::string> lines;
 };
 
 TEST_F(SettingsTest, ArchivedSettingStoresTheArchiveAndReadsTheDefaultOnAnythingElse) {
-    const Setting::NSCodingSetting<platform::UnitVolume> unit("unit", platform::UnitVolume::liters());
+    const Setting::NSCodingSetting<platform::UnitVolume> unit("unit",
+                                                              platform::UnitVolume::liters());
     unit.update(platform::UnitVolume::fluidOunces());
     ASSERT_TRUE(stored("unit") && stored("unit")->get<Data>());
     EXPECT_EQ(unit.value(), platform::UnitVolume::fluidOunces());
@@ -282,11 +308,13 @@ TEST_F(SettingsTest, TwoProcessesUpdatingDifferentSettingsLoseNothing) {
             if (first) {
                 Setting::waterPortion().update(std::int64_t{round});
                 Setting::waterGoalCups().update(round / 2.0);
-                Setting::sendHalfOfFastingNotification().update(BooleanOption::from(round % 2 == 0));
+                Setting::sendHalfOfFastingNotification().update(
+                    BooleanOption::from(round % 2 == 0));
             } else {
                 Setting::rateFPNumberInARow().update(std::int64_t{round * 10});
                 Setting::basicWindowLength().update(round / 10.0);
-                Setting::weightUnit().update(round % 2 == 0 ? WeightUnit::stone : WeightUnit::kilograms);
+                Setting::weightUnit().update(round % 2 == 0 ? WeightUnit::stone
+                                                            : WeightUnit::kilograms);
             }
         }
         ::_exit(0);

@@ -17,7 +17,8 @@ using platform::PropertyListValue;
 using testing::SettingsTest;
 
 template <class A>
-void expectStringOption(const std::vector<std::pair<A, std::string>>& cases, const std::vector<std::string>& refused) {
+void expectStringOption(const std::vector<std::pair<A, std::string>>& cases,
+                        const std::vector<std::string>& refused) {
     for (const auto& [option, raw] : cases) {
         EXPECT_EQ(option.rawValue(), raw);
         EXPECT_EQ(A::fromRawValue(raw), option) << raw;
@@ -42,18 +43,23 @@ TEST(SettingOptions, RawValuesAndHashes) {
     EXPECT_EQ(WindowHistoryDisplayMode(WindowHistoryDisplayMode::windowDuration).maxHours(), 10.0);
     EXPECT_EQ(WindowHistoryDisplayMode::fromRawValue("fastingDuration")->maxHours(), 24.0);
 
-    expectStringOption<BooleanOption>({{BooleanOption::enabled, "enabled"}, {BooleanOption::disabled, "disabled"}},
-                                      {"Enabled", "true", "1"});
+    expectStringOption<BooleanOption>(
+        {{BooleanOption::enabled, "enabled"}, {BooleanOption::disabled, "disabled"}},
+        {"Enabled", "true", "1"});
     EXPECT_EQ(BooleanOption::from(true), BooleanOption::enabled);
     EXPECT_TRUE(BooleanOption::from(true).booleanValue());
     EXPECT_FALSE(BooleanOption::from(false).booleanValue());
 
     const std::vector<std::pair<FastingPlan, std::string>> plans = {
-        {FastingPlan::easyStartDiet, "easyStartDiet"},     {FastingPlan::skipBreakfast, "skipBreakfast"},
-        {FastingPlan::leangainsDiet, "leangainsDiet"},     {FastingPlan::leangainsDietPlus, "leangainsDietPlus"},
-        {FastingPlan::theWarriorDiet, "theWarriorDiet"}, {FastingPlan::omadDiet, "OMADDiet"}};
+        {FastingPlan::easyStartDiet, "easyStartDiet"},
+        {FastingPlan::skipBreakfast, "skipBreakfast"},
+        {FastingPlan::leangainsDiet, "leangainsDiet"},
+        {FastingPlan::leangainsDietPlus, "leangainsDietPlus"},
+        {FastingPlan::theWarriorDiet, "theWarriorDiet"},
+        {FastingPlan::omadDiet, "OMADDiet"}};
     for (std::size_t i = 0; i < plans.size(); ++i) {
-        EXPECT_EQ(static_cast<std::size_t>(static_cast<FastingPlan::Value>(plans[i].first)), i);  // declared order
+        EXPECT_EQ(static_cast<std::size_t>(static_cast<FastingPlan::Value>(plans[i].first)),
+                  i);  // declared order
         EXPECT_EQ(plans[i].first.rawValue(), plans[i].second);
         EXPECT_EQ(FastingPlan::fromRawValue(plans[i].second), plans[i].first);
     }
@@ -76,8 +82,8 @@ TEST_F(SettingsTest, MigrationCopiesUsableLegacyValuesOnlyIntoEmptyKeys) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const char* key : {"Tutorial.weightGoal", "Tutorial.weightGoalUnit", "TutorialWeightGoal",
-                                "TutorialWeightGoalUnit"}) {
+        for (const char* key : {"Tutorial.weightGoal", "Tutorial.weightGoalUnit",
+                                "TutorialWeightGoal", "TutorialWeightGoalUnit"}) {
             store().removeObject(key);
         }
         if (c.legacyGoal) put(*c.legacyGoal, "Tutorial.weightGoal");
@@ -160,11 +166,12 @@ TEST_F(SettingsTest, RelevantDurationOfAWindow) {
     WindowHistoryDisplayMode::setFastDurationProvider([&](const Window& window, Date reference) {
         askedWith = reference;
         if (!window.endDate()) return std::optional<double>();
-        return window.startDate() == closed.startDate() ? std::optional<double>(50400.0) : std::nullopt;
+        return window.startDate() == closed.startDate() ? std::optional<double>(50400.0)
+                                                        : std::nullopt;
     });
     EXPECT_EQ(fastingMode.relevantDuration(closed), 50400.0);
     EXPECT_EQ(askedWith, clock.now());
-    EXPECT_EQ(fastingMode.relevantDuration(open), 0.0);  // no end date
+    EXPECT_EQ(fastingMode.relevantDuration(open), 0.0);                      // no end date
     EXPECT_EQ(fastingMode.relevantDuration(Window(Date(1), Date(2))), 0.0);  // 7 days or more
     WindowHistoryDisplayMode::setFastDurationProvider(nullptr);
 }

@@ -14,13 +14,17 @@ namespace ostrel::testing {
 
 // A fresh data folder, and settings that open the app group's suite inside it at first use.
 class SettingsTest : public ::testing::Test {
-protected:
+  protected:
     SettingsTest() { Setting::resetForTesting(); }
     ~SettingsTest() override { Setting::resetForTesting(); }
 
     platform::UserDefaults& store() { return *Setting::keyValueStore(); }
-    std::optional<platform::PropertyListValue> stored(const std::string& key) { return store().object(key); }
-    void put(const platform::PropertyListValue& value, const std::string& key) { store().set(value, key); }
+    std::optional<platform::PropertyListValue> stored(const std::string& key) {
+        return store().object(key);
+    }
+    void put(const platform::PropertyListValue& value, const std::string& key) {
+        store().set(value, key);
+    }
 
     platform::testing::ScopedDataHome home_;
 };

@@ -32,8 +32,7 @@ std::string describe(const A& v) {
     return "." + std::string(std::string_view(setting_detail::RawValueTraits<A>::rawValue(v)));
 }
 template <setting_detail::RawRepresentable A>
-    requires std::is_integral_v<setting_detail::RawValueOf<A>>
-std::string describe(const A& v) {
+requires std::is_integral_v<setting_detail::RawValueOf<A>> std::string describe(const A& v) {
     return "." + std::to_string(setting_detail::RawValueTraits<A>::rawValue(v));
 }
 template <class T>
@@ -48,27 +47,72 @@ struct Row {
     std::string valueOnFreshStore = {};
 };
 
-#define ROW(name) Row{#name, Setting::name().key(), describe(Setting::name().defaultValue()), describe(Setting::name().value())}
+#define ROW(name)                                                               \
+    Row {                                                                       \
+#name, Setting::name().key(), describe(Setting::name().defaultValue()), \
+            describe(Setting::name().value())                                   \
+    }
 
 std::vector<Row> registry() {
-    return {ROW(activeFastingPlan), ROW(activeFastingPlanStartDate), ROW(activeFastingPlanActivationDate),
-            ROW(lastSkipDayDate), ROW(socialUserId), ROW(basicWindowLength), ROW(basicWindowScheduleType),
-            ROW(scheduleTime), ROW(fastingGoalRepeatStrategy), ROW(fastingGoalTargetDuration), ROW(planControlMode),
-            ROW(manualControlStartDate), ROW(manualControlEndDate), ROW(manualControlWindowDuration),
-            ROW(getReadyStartDate), ROW(weightGraphDateRange), ROW(weightGraphShowingWindows), ROW(weightUnit),
-            ROW(hiddenWeights), ROW(hideWeightsEarlierThanDate), ROW(heightUnit), ROW(lastWeightLogDate),
-            ROW(weightNotification), ROW(windowHistoryMode), ROW(hasSeenFastingDurationModal),
-            ROW(sendWindowOpenedNotification), ROW(sendWindowClosedNotification),
-            ROW(sendHourBeforeFastingNotification), ROW(sendHourBeforeWindowNotification),
-            ROW(sendHalfOfFastingNotification), ROW(sendFiveHourReminderNotification),
-            ROW(sendTenHourReminderNotification), ROW(firstDayOfWeek), ROW(userHasUsedSiriExtension),
-            ROW(appleWatchIsPaired), ROW(watchAppIsInstalled), ROW(watchAppHasEverBeenInstalled),
-            ROW(watchComplicationEnabled), ROW(skipEatingsDates), ROW(firstMealTime), ROW(lastMealTime),
-            ROW(triedFastContext), ROW(goalContext), ROW(weightGoal), ROW(weightGoalUnit), ROW(planStartWithFasting),
-            ROW(rateFPNumberInARow), ROW(prevFeedback), ROW(congratsScreenShownInARow), ROW(recommendedPlan),
-            ROW(volumeUnit), ROW(waterGoalCups), ROW(waterPortion), ROW(waterTrackerNotification),
-            ROW(challengesNotification), ROW(lastDayOfChallengeDate), ROW(endOfOnesChallengeDate),
-            ROW(orderedChallengesInRecomendation), ROW(lastFPCompleteEventSentValue)};
+    return {ROW(activeFastingPlan),
+            ROW(activeFastingPlanStartDate),
+            ROW(activeFastingPlanActivationDate),
+            ROW(lastSkipDayDate),
+            ROW(socialUserId),
+            ROW(basicWindowLength),
+            ROW(basicWindowScheduleType),
+            ROW(scheduleTime),
+            ROW(fastingGoalRepeatStrategy),
+            ROW(fastingGoalTargetDuration),
+            ROW(planControlMode),
+            ROW(manualControlStartDate),
+            ROW(manualControlEndDate),
+            ROW(manualControlWindowDuration),
+            ROW(getReadyStartDate),
+            ROW(weightGraphDateRange),
+            ROW(weightGraphShowingWindows),
+            ROW(weightUnit),
+            ROW(hiddenWeights),
+            ROW(hideWeightsEarlierThanDate),
+            ROW(heightUnit),
+            ROW(lastWeightLogDate),
+            ROW(weightNotification),
+            ROW(windowHistoryMode),
+            ROW(hasSeenFastingDurationModal),
+            ROW(sendWindowOpenedNotification),
+            ROW(sendWindowClosedNotification),
+            ROW(sendHourBeforeFastingNotification),
+            ROW(sendHourBeforeWindowNotification),
+            ROW(sendHalfOfFastingNotification),
+            ROW(sendFiveHourReminderNotification),
+            ROW(sendTenHourReminderNotification),
+            ROW(firstDayOfWeek),
+            ROW(userHasUsedSiriExtension),
+            ROW(appleWatchIsPaired),
+            ROW(watchAppIsInstalled),
+            ROW(watchAppHasEverBeenInstalled),
+            ROW(watchComplicationEnabled),
+            ROW(skipEatingsDates),
+            ROW(firstMealTime),
+            ROW(lastMealTime),
+            ROW(triedFastContext),
+            ROW(goalContext),
+            ROW(weightGoal),
+            ROW(weightGoalUnit),
+            ROW(planStartWithFasting),
+            ROW(rateFPNumberInARow),
+            ROW(prevFeedback),
+            ROW(congratsScreenShownInARow),
+            ROW(recommendedPlan),
+            ROW(volumeUnit),
+            ROW(waterGoalCups),
+            ROW(waterPortion),
+            ROW(waterTrackerNotification),
+            ROW(challengesNotification),
+            ROW(lastDayOfChallengeDate),
+            ROW(endOfOnesChallengeDate),
+            ROW(orderedChallengesInRecomendation),
+            ROW(lastFPCompleteEventSentValue)};
 }
 
 #undef ROW
@@ -96,7 +140,8 @@ TEST_F(SettingsTest, RegistryKeysAndDefaults) {
         {"manualControlEndDate", "manualControlEndDate", "absent"},
         {"manualControlWindowDuration", "manualControlWindowDuration", "absent"},
         {"getReadyStartDate", "getReadyStartDate", "absent"},
-        {"weightGraphDateRange", "OLWeightGraphDaysInPast", "." + DateRange(DateRange::Kind::week).rawValue()},
+        {"weightGraphDateRange", "OLWeightGraphDaysInPast",
+         "." + DateRange(DateRange::Kind::week).rawValue()},
         {"weightGraphShowingWindows", "OLWeightGraphShowingWindows", "true"},
         {"weightUnit", "OLWeightUnit", ".pounds"},
         {"hiddenWeights", "OLHiddenWeights", "[]"},
@@ -138,7 +183,8 @@ TEST_F(SettingsTest, RegistryKeysAndDefaults) {
         {"challengesNotification", "challenges_notification", ".enabled"},
         {"lastDayOfChallengeDate", "last_day_of_challenge_date", "absent"},
         {"endOfOnesChallengeDate", "end_of_once_challenge_date", "absent"},
-        {"orderedChallengesInRecomendation", "challenges.orderedChallengesInRecomendation", "false"},
+        {"orderedChallengesInRecomendation", "challenges.orderedChallengesInRecomendation",
+         "false"},
         {"lastFPCompleteEventSentValue", "last_fpcomplete_event_sent_value", "-1"},
     };
     const auto actual = registry();
@@ -177,14 +223,19 @@ TEST_F(SettingsTest, ComputedDefaultsAreFixedAtFirstUse) {
 
     // Until a test starts over.
     Setting::resetForTesting();
-    EXPECT_EQ(Setting::scheduleTime().value(), normalizedAtMidnight(clock.now()).addingTimeInterval(54000));
+    EXPECT_EQ(Setting::scheduleTime().value(),
+              normalizedAtMidnight(clock.now()).addingTimeInterval(54000));
     EXPECT_EQ(Setting::volumeUnit().value(), platform::UnitVolume::fluidOunces());
     EXPECT_EQ(Setting::firstDayOfWeek().value(), DayOfWeek::sunday);
 }
 
 TEST_F(SettingsTest, VolumeUnitFollowsTheLocalesMeasurementSystem) {
-    for (const auto& [locale, metric] : std::vector<std::pair<std::string, bool>>{
-             {"en_US", false}, {"en_GB", true}, {"de_DE", true}, {"ja_JP", true}, {"en_LR", false}}) {
+    for (const auto& [locale, metric] :
+         std::vector<std::pair<std::string, bool>>{{"en_US", false},
+                                                   {"en_GB", true},
+                                                   {"de_DE", true},
+                                                   {"ja_JP", true},
+                                                   {"en_LR", false}}) {
         platform::testing::ScopedEnvironment env{"UTC", locale};
         Setting::resetForTesting();
         EXPECT_EQ(Setting::volumeUnit().defaultValue(),

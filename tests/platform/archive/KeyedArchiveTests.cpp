@@ -21,14 +21,18 @@ using F = KeyedArchiveFormat;
 
 // A class the archiver may only write when secure coding is not required.
 struct InsecureThing : NSCoding {
-    std::vector<std::string> archivedClassNames() const override { return {"InsecureThing", "NSObject"}; }
+    std::vector<std::string> archivedClassNames() const override {
+        return {"InsecureThing", "NSObject"};
+    }
     void encodeWithCoder(NSKeyedArchiver& coder) const override { coder.encodeInt64(7, "n"); }
 };
 
 struct Counter : NSCoding {
     explicit Counter(std::int64_t n) : n(n) {}
     std::int64_t n;
-    std::vector<std::string> archivedClassNames() const override { return {"ArchiveTests.Counter", "NSObject"}; }
+    std::vector<std::string> archivedClassNames() const override {
+        return {"ArchiveTests.Counter", "NSObject"};
+    }
     bool supportsSecureCoding() const override { return true; }
     void encodeWithCoder(NSKeyedArchiver& coder) const override { coder.encodeInt64(n, "n"); }
 };
@@ -64,7 +68,8 @@ TEST(KeyedArchive, UnitVolumeArchiveHasThePlatformFrame) {
 TEST(KeyedArchive, AnIndependentReaderSeesTheSameUIDs) {
     const Data bytes = NSKeyedArchiver::archivedData(UnitVolume::fluidOunces(), true);
     plist_t root = nullptr;
-    plist_from_bin(reinterpret_cast<const char*>(bytes.data()), static_cast<std::uint32_t>(bytes.size()), &root);
+    plist_from_bin(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::uint32_t>(bytes.size()), &root);
     ASSERT_NE(root, nullptr);
     plist_t top = plist_dict_get_item(root, "$top");
     plist_t reference = plist_dict_get_item(top, "root");
@@ -77,7 +82,8 @@ TEST(KeyedArchive, AnIndependentReaderSeesTheSameUIDs) {
     std::uint64_t symbolIndex = 0;
     plist_get_uid_val(symbolRef, &symbolIndex);
     char* symbol = nullptr;
-    plist_get_string_val(plist_array_get_item(objects, static_cast<std::uint32_t>(symbolIndex)), &symbol);
+    plist_get_string_val(plist_array_get_item(objects, static_cast<std::uint32_t>(symbolIndex)),
+                         &symbol);
     ASSERT_NE(symbol, nullptr);
     EXPECT_STREQ(symbol, "fl oz");
     free(symbol);
@@ -86,9 +92,11 @@ TEST(KeyedArchive, AnIndependentReaderSeesTheSameUIDs) {
 
 TEST(KeyedArchive, ReadsArchivesOfAnotherWriter) {
     // Written by Python's plistlib, with its own object order and integer widths.
-    std::ifstream file(std::string(OSTREL_SOURCE_DIR) + "/fuzz/corpus/keyed_archive/fluid_ounces.bplist",
-                       std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::ifstream file(
+        std::string(OSTREL_SOURCE_DIR) + "/fuzz/corpus/keyed_archive/fluid_ounces.bplist",
+        std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
     ASSERT_FALSE(bytes.empty());
     auto decoded = std::dynamic_pointer_cast<UnitVolume>(
         NSKeyedUnarchiver::unarchiveTopLevelObjectWithData(Data::fromString(bytes)));
@@ -97,10 +105,12 @@ TEST(KeyedArchive, ReadsArchivesOfAnotherWriter) {
 }
 
 TEST(KeyedArchive, UnitsRoundTrip) {
-    for (const UnitVolume& unit : {UnitVolume::liters(), UnitVolume::fluidOunces(),
-                                   UnitVolume("m\u00B3 \U0001F4A7", UnitConverterLinear(1000.0, 0.5))}) {
+    for (const UnitVolume& unit :
+         {UnitVolume::liters(), UnitVolume::fluidOunces(),
+          UnitVolume("m\u00B3 \U0001F4A7", UnitConverterLinear(1000.0, 0.5))}) {
         auto decoded = std::dynamic_pointer_cast<UnitVolume>(
-            NSKeyedUnarchiver::unarchiveTopLevelObjectWithData(NSKeyedArchiver::archivedData(unit, true)));
+            NSKeyedUnarchiver::unarchiveTopLevelObjectWithData(
+                NSKeyedArchiver::archivedData(unit, true)));
         ASSERT_NE(decoded, nullptr) << unit.symbol();
         EXPECT_EQ(*decoded, unit);
     }
@@ -122,7 +132,8 @@ TEST(KeyedArchive, MappedClassNamesDecodeIntoTheirCurrentClass) {
         return std::make_shared<Counter>(coder.decodeInt64("n"));
     });
     const Data bytes = NSKeyedArchiver::archivedData(Counter(41), true);
-    auto decoded = std::dynamic_pointer_cast<Counter>(NSKeyedUnarchiver::unarchiveTopLevelObjectWithData(bytes));
+    auto decoded = std::dynamic_pointer_cast<Counter>(
+        NSKeyedUnarchiver::unarchiveTopLevelObjectWithData(bytes));
     ASSERT_NE(decoded, nullptr);
     EXPECT_EQ(decoded->n, 41);
 
@@ -138,7 +149,8 @@ TEST(KeyedArchive, MappedClassNamesDecodeIntoTheirCurrentClass) {
     const Data legacy = archive_plist::writeBinary(archive);
     EXPECT_THROW(NSKeyedUnarchiver::unarchiveTopLevelObjectWithData(legacy), NSError);
     NSKeyedUnarchiver::setClass("ArchiveTests.Counter", "OldModule.Counter");
-    auto mapped = std::dynamic_pointer_cast<Counter>(NSKeyedUnarchiver::unarchiveTopLevelObjectWithData(legacy));
+    auto mapped = std::dynamic_pointer_cast<Counter>(
+        NSKeyedUnarchiver::unarchiveTopLevelObjectWithData(legacy));
     ASSERT_NE(mapped, nullptr);
     EXPECT_EQ(mapped->n, 41);
 }
@@ -228,7 +240,8 @@ TEST(KeyedArchive, MalformedArchivesAreCorruptErrorsNeverCrashes) {
 
 TEST(KeyedArchive, PropertyListReaderChecksBytes) {
     EXPECT_NO_THROW(archive_plist::readBinary(deeplyNested(archive_plist::kMaximumDepth - 1)));
-    EXPECT_THROW(archive_plist::readBinary(deeplyNested(archive_plist::kMaximumDepth + 1)), DecodingError);
+    EXPECT_THROW(archive_plist::readBinary(deeplyNested(archive_plist::kMaximumDepth + 1)),
+                 DecodingError);
     // Every truncation of a good archive is refused cleanly.
     const Data good = NSKeyedArchiver::archivedData(UnitVolume::liters(), true);
     for (std::size_t n = 0; n < good.size(); ++n) {

@@ -145,26 +145,37 @@ TEST(JSONCoderTest, NestedRecordsRoundTripUnderEveryDateStrategy) {
 TEST(JSONCoderTest, ExactBytesOfASmallRecord) {
     const Window window{Date(86400.5), Date(90000), "a/b"};
     JSONEncoder encoder;
-    EXPECT_EQ(text(encoder.encode(window)), R"({"startDate":86400.5,"endDate":90000,"note":"a\/b"})");
-    encoder.dateEncodingStrategy = JSONEncoder::DateEncodingStrategy::iso8601;
     EXPECT_EQ(text(encoder.encode(window)),
-              R"({"startDate":"2001-01-02T00:00:00Z","endDate":"2001-01-02T01:00:00Z","note":"a\/b"})");
+              R"({"startDate":86400.5,"endDate":90000,"note":"a\/b"})");
+    encoder.dateEncodingStrategy = JSONEncoder::DateEncodingStrategy::iso8601;
+    EXPECT_EQ(
+        text(encoder.encode(window)),
+        R"({"startDate":"2001-01-02T00:00:00Z","endDate":"2001-01-02T01:00:00Z","note":"a\/b"})");
     encoder.dateEncodingStrategy = JSONEncoder::DateEncodingStrategy::secondsSince1970;
     EXPECT_EQ(text(encoder.encode(Window{Date(0), std::nullopt, ""})),
               R"({"startDate":978307200,"note":""})");
 
     // A date before 1970 still falls on the right second.
     encoder.dateEncodingStrategy = JSONEncoder::DateEncodingStrategy::iso8601;
-    EXPECT_EQ(text(encoder.encode(Date::fromTimeIntervalSince1970(-0.5))), "\"1969-12-31T23:59:59Z\"");
+    EXPECT_EQ(text(encoder.encode(Date::fromTimeIntervalSince1970(-0.5))),
+              "\"1969-12-31T23:59:59Z\"");
 }
 
 TEST(JSONCoderTest, NumbersUseTheShortestRoundTripText) {
     const std::vector<std::pair<double, std::string>> doubles = {
-        {16.0, "16"},          {0.1, "0.1"},         {1e300, "1e+300"},
-        {0.5, "0.5"},          {-2.5, "-2.5"},       {0.0, "0"},
-        {-0.0, "-0"},          {0.0001, "0.0001"},   {0.00001, "1e-05"},
-        {123.456, "123.456"},  {9007199254740992.0, "9007199254740992"},
-        {1e16, "1e+16"},       {1.5e-300, "1.5e-300"},
+        {16.0, "16"},
+        {0.1, "0.1"},
+        {1e300, "1e+300"},
+        {0.5, "0.5"},
+        {-2.5, "-2.5"},
+        {0.0, "0"},
+        {-0.0, "-0"},
+        {0.0001, "0.0001"},
+        {0.00001, "1e-05"},
+        {123.456, "123.456"},
+        {9007199254740992.0, "9007199254740992"},
+        {1e16, "1e+16"},
+        {1.5e-300, "1.5e-300"},
         {std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
     };
     JSONEncoder encoder;
@@ -175,9 +186,11 @@ TEST(JSONCoderTest, NumbersUseTheShortestRoundTripText) {
         EXPECT_EQ(decoder.decode<double>(encoded), value) << expected;
     }
     EXPECT_EQ(text(encoder.encode(0.1f)), "0.1");
-    EXPECT_EQ(text(encoder.encode(std::vector<std::int64_t>{std::numeric_limits<std::int64_t>::min(), 0})),
+    EXPECT_EQ(text(encoder.encode(
+                  std::vector<std::int64_t>{std::numeric_limits<std::int64_t>::min(), 0})),
               "[-9223372036854775808,0]");
-    EXPECT_EQ(text(encoder.encode(std::numeric_limits<std::uint64_t>::max())), "18446744073709551615");
+    EXPECT_EQ(text(encoder.encode(std::numeric_limits<std::uint64_t>::max())),
+              "18446744073709551615");
     EXPECT_EQ(decoder.decode<std::uint64_t>(bytes("18446744073709551615")),
               std::numeric_limits<std::uint64_t>::max());
 }
@@ -224,19 +237,36 @@ TEST(JSONCoderTest, EncodingRefusesValuesJSONCannotHold) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const std::vector<Case> cases = {
-        {[&](const JSONEncoder& e) { return e.encode(nan); }, {}, "Unable to encode Double.nan directly in JSON."},
-        {[&](const JSONEncoder& e) { return e.encode(std::vector<double>{1, inf}); },
-         {"Index 1"}, "Unable to encode Double.infinity directly in JSON."},
-        {[&](const JSONEncoder& e) { return e.encode(std::map<std::string, float>{{"f", -std::numeric_limits<float>::infinity()}}); },
-         {"f"}, "Unable to encode -Float.infinity directly in JSON."},
-        {[&](const JSONEncoder& e) { return e.encode(Window{Date(nan), std::nullopt, ""}); },
-         {"startDate"}, "Unable to encode Double.nan directly in JSON."},
+        {[&](const JSONEncoder& e) { return e.encode(nan); },
+         {},
+         "Unable to encode Double.nan directly in JSON."},
         {[&](const JSONEncoder& e) {
-             return e.encode(std::vector<Window>{{Date(0), std::nullopt, "ok"}, {Date(0), std::nullopt, "bad\xff"}});
+             return e.encode(std::vector<double>{1, inf});
          },
-         {"Index 1", "note"}, "Unable to encode a string that is not valid UTF-8."},
-        {[&](const JSONEncoder& e) { return e.encode(std::map<std::string, int>{{"\xc3", 1}}); },
-         {"\xc3"}, "Unable to encode a string that is not valid UTF-8."},
+         {"Index 1"},
+         "Unable to encode Double.infinity directly in JSON."},
+        {[&](const JSONEncoder& e) {
+             return e.encode(
+                 std::map<std::string, float>{{"f", -std::numeric_limits<float>::infinity()}});
+         },
+         {"f"},
+         "Unable to encode -Float.infinity directly in JSON."},
+        {[&](const JSONEncoder& e) {
+             return e.encode(Window{Date(nan), std::nullopt, ""});
+         },
+         {"startDate"},
+         "Unable to encode Double.nan directly in JSON."},
+        {[&](const JSONEncoder& e) {
+             return e.encode(std::vector<Window>{{Date(0), std::nullopt, "ok"},
+                                                 {Date(0), std::nullopt, "bad\xff"}});
+         },
+         {"Index 1", "note"},
+         "Unable to encode a string that is not valid UTF-8."},
+        {[&](const JSONEncoder& e) {
+             return e.encode(std::map<std::string, int>{{"\xc3", 1}});
+         },
+         {"\xc3"},
+         "Unable to encode a string that is not valid UTF-8."},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         try {
@@ -266,7 +296,8 @@ TEST(JSONCoderTest, FragmentsAndValuesThatEncodeNothing) {
         encoder.encode(Empty{});
         ADD_FAILURE() << "an empty top-level value encoded";
     } catch (const EncodingError& error) {
-        EXPECT_NE(error.context().debugDescription.find("did not encode any values."), std::string::npos);
+        EXPECT_NE(error.context().debugDescription.find("did not encode any values."),
+                  std::string::npos);
     }
 }
 
@@ -313,31 +344,87 @@ TEST(JSONCoderTest, MalformedInputReportsKindPathAndText) {
     const std::string rest = R"(,"main":)" + item + R"(,"totals":{},"blob":""})";
     const std::vector<DecodeCase> cases = {
         {"empty", "", as<Record>(), K::dataCorrupted, {}, "The given data was not valid JSON."},
-        {"unclosed", R"({"start":1)", as<Record>(), K::dataCorrupted, {}, "The given data was not valid JSON."},
+        {"unclosed",
+         R"({"start":1)",
+         as<Record>(),
+         K::dataCorrupted,
+         {},
+         "The given data was not valid JSON."},
         {"trailing", "1 2", as<int>(), K::dataCorrupted, {}, "The given data was not valid JSON."},
-        {"bad utf-8", "\"\xff\"", as<std::string>(), K::dataCorrupted, {}, "The given data was not valid JSON."},
-        {"overflow", "1e400", as<double>(), K::dataCorrupted, {}, "The given data was not valid JSON."},
-        {"missing key", R"({"start":1)" + rest, as<Record>(), K::keyNotFound, {},
-         "No value associated with key CodingKeys(stringValue: \"items\", intValue: nil) (\"items\")."},
-        {"missing nested key", R"({"start":1,"items":[{"name":"a"}])" + rest, as<Record>(), K::keyNotFound,
+        {"bad utf-8",
+         "\"\xff\"",
+         as<std::string>(),
+         K::dataCorrupted,
+         {},
+         "The given data was not valid JSON."},
+        {"overflow",
+         "1e400",
+         as<double>(),
+         K::dataCorrupted,
+         {},
+         "The given data was not valid JSON."},
+        {"missing key",
+         R"({"start":1)" + rest,
+         as<Record>(),
+         K::keyNotFound,
+         {},
+         "No value associated with key CodingKeys(stringValue: \"items\", intValue: nil) "
+         "(\"items\")."},
+        {"missing nested key",
+         R"({"start":1,"items":[{"name":"a"}])" + rest,
+         as<Record>(),
+         K::keyNotFound,
          {"items", "Index 0"},
-         "No value associated with key CodingKeys(stringValue: \"count\", intValue: nil) (\"count\")."},
-        {"wrong type", R"({"start":1,"items":[)" + item + R"(,{"name":"b","count":"2"}])" + rest,
-         as<Record>(), K::typeMismatch, {"items", "Index 1", "count"},
+         "No value associated with key CodingKeys(stringValue: \"count\", intValue: nil) "
+         "(\"count\")."},
+        {"wrong type",
+         R"({"start":1,"items":[)" + item + R"(,{"name":"b","count":"2"}])" + rest,
+         as<Record>(),
+         K::typeMismatch,
+         {"items", "Index 1", "count"},
          "Expected to decode Int but found a string instead."},
-        {"null value", R"({"start":null,"items":[])" + rest, as<Record>(), K::valueNotFound, {"start"},
+        {"null value",
+         R"({"start":null,"items":[])" + rest,
+         as<Record>(),
+         K::valueNotFound,
+         {"start"},
          "Cannot get value of type Double -- found null value instead"},
-        {"fraction", R"({"start":1,"items":[{"name":"a","count":2.5}])" + rest, as<Record>(), K::dataCorrupted,
-         {"items", "Index 0", "count"}, "Parsed JSON number <2.5> does not fit in Int."},
-        {"array for object", "[]", as<Item>(), K::typeMismatch, {},
+        {"fraction",
+         R"({"start":1,"items":[{"name":"a","count":2.5}])" + rest,
+         as<Record>(),
+         K::dataCorrupted,
+         {"items", "Index 0", "count"},
+         "Parsed JSON number <2.5> does not fit in Int."},
+        {"array for object",
+         "[]",
+         as<Item>(),
+         K::typeMismatch,
+         {},
          "Expected to decode Dictionary<String, Any> but found an array instead."},
-        {"object for array", R"({"start":1,"items":{})" + rest, as<Record>(), K::typeMismatch, {"items"},
+        {"object for array",
+         R"({"start":1,"items":{})" + rest,
+         as<Record>(),
+         K::typeMismatch,
+         {"items"},
          "Expected to decode Array<Any> but found a dictionary instead."},
-        {"null for object", "null", as<Item>(), K::valueNotFound, {},
+        {"null for object",
+         "null",
+         as<Item>(),
+         K::valueNotFound,
+         {},
          "Cannot get keyed decoding container -- found null value instead"},
-        {"at end", "[1,2]", as<Triple>(), K::valueNotFound, {"Index 2"}, "Unkeyed container is at end."},
-        {"bad base64", R"({"start":1,"items":[],"main":)" + item + R"(,"totals":{},"blob":"@@"})", as<Record>(),
-         K::dataCorrupted, {"blob"}, "Encountered Data is not valid Base64."},
+        {"at end",
+         "[1,2]",
+         as<Triple>(),
+         K::valueNotFound,
+         {"Index 2"},
+         "Unkeyed container is at end."},
+        {"bad base64",
+         R"({"start":1,"items":[],"main":)" + item + R"(,"totals":{},"blob":"@@"})",
+         as<Record>(),
+         K::dataCorrupted,
+         {"blob"},
+         "Encountered Data is not valid Base64."},
     };
     runDecodeCases(cases);
 
@@ -345,7 +432,8 @@ TEST(JSONCoderTest, MalformedInputReportsKindPathAndText) {
         JSONDecoder().decode<Record>(bytes("{"));
         FAIL();
     } catch (const DecodingError& error) {
-        const auto* underlying = dynamic_cast<const NSError*>(error.context().underlyingError.get());
+        const auto* underlying =
+            dynamic_cast<const NSError*>(error.context().underlyingError.get());
         ASSERT_NE(underlying, nullptr);
         EXPECT_EQ(underlying->domain(), "NSCocoaErrorDomain");
         EXPECT_EQ(underlying->code(), 3840);
@@ -361,29 +449,74 @@ TEST(JSONCoderTest, MissingKeyNamesTheKey) {
         ASSERT_TRUE(error.key().has_value());
         EXPECT_EQ(error.key()->stringValue, "name");
         EXPECT_EQ(error.context().debugDescription,
-                  "No value associated with key CodingKeys(stringValue: \"name\", intValue: nil) (\"name\").");
+                  "No value associated with key CodingKeys(stringValue: \"name\", intValue: nil) "
+                  "(\"name\").");
     }
 }
 
 TEST(JSONCoderTest, DecodingIsStrictAboutTypes) {
     using K = DecodingError::Kind;
     runDecodeCases({
-        {"bool from number", "1", as<bool>(), K::typeMismatch, {}, "Expected to decode Bool but found number instead."},
-        {"int from bool", "true", as<std::int64_t>(), K::typeMismatch, {}, "Expected to decode Int but found bool instead."},
-        {"double from text", "\"1\"", as<double>(), K::typeMismatch, {}, "Expected to decode Double but found a string instead."},
-        {"text from number", "1", as<std::string>(), K::typeMismatch, {}, "Expected to decode String but found number instead."},
-        {"int8 overflow", "300", as<std::int8_t>(), K::dataCorrupted, {}, "Parsed JSON number <300> does not fit in Int8."},
-        {"negative unsigned", "[-1]", as<std::vector<std::uint32_t>>(), K::dataCorrupted, {"Index 0"},
+        {"bool from number",
+         "1",
+         as<bool>(),
+         K::typeMismatch,
+         {},
+         "Expected to decode Bool but found number instead."},
+        {"int from bool",
+         "true",
+         as<std::int64_t>(),
+         K::typeMismatch,
+         {},
+         "Expected to decode Int but found bool instead."},
+        {"double from text",
+         "\"1\"",
+         as<double>(),
+         K::typeMismatch,
+         {},
+         "Expected to decode Double but found a string instead."},
+        {"text from number",
+         "1",
+         as<std::string>(),
+         K::typeMismatch,
+         {},
+         "Expected to decode String but found number instead."},
+        {"int8 overflow",
+         "300",
+         as<std::int8_t>(),
+         K::dataCorrupted,
+         {},
+         "Parsed JSON number <300> does not fit in Int8."},
+        {"negative unsigned",
+         "[-1]",
+         as<std::vector<std::uint32_t>>(),
+         K::dataCorrupted,
+         {"Index 0"},
          "Parsed JSON number <-1> does not fit in UInt32."},
-        {"int64 overflow", "9223372036854775808", as<std::int64_t>(), K::dataCorrupted, {},
+        {"int64 overflow",
+         "9223372036854775808",
+         as<std::int64_t>(),
+         K::dataCorrupted,
+         {},
          "Parsed JSON number <9223372036854775808> does not fit in Int."},
-        {"huge as int", "1e19", as<std::int64_t>(), K::dataCorrupted, {}, "Parsed JSON number <1e+19> does not fit in Int."},
-        {"float overflow", "1e300", as<float>(), K::dataCorrupted, {}, "Parsed JSON number <1e+300> does not fit in Float."},
+        {"huge as int",
+         "1e19",
+         as<std::int64_t>(),
+         K::dataCorrupted,
+         {},
+         "Parsed JSON number <1e+19> does not fit in Int."},
+        {"float overflow",
+         "1e300",
+         as<float>(),
+         K::dataCorrupted,
+         {},
+         "Parsed JSON number <1e+300> does not fit in Float."},
     });
     JSONDecoder decoder;
     EXPECT_EQ(decoder.decode<std::int64_t>(bytes("1.0")), 1);
     EXPECT_EQ(decoder.decode<std::int64_t>(bytes("1e2")), 100);
-    EXPECT_EQ(decoder.decode<std::int64_t>(bytes("-9223372036854775808")), std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(decoder.decode<std::int64_t>(bytes("-9223372036854775808")),
+              std::numeric_limits<std::int64_t>::min());
     EXPECT_EQ(decoder.decode<double>(bytes("3")), 3.0);
     EXPECT_EQ(decoder.decode<float>(bytes("0.1")), 0.1f);
 }
@@ -397,14 +530,22 @@ TEST(JSONCoderTest, ISO8601DatesAcceptZuluAndOffsets) {
     EXPECT_EQ(decoder.decode<Date>(bytes("\"2024-02-29T12:00:00Z\"")),
               Date::fromTimeIntervalSince1970(1709208000));
     std::vector<DecodeCase> cases;
-    for (const char* bad : {"2001-01-01", "2001-01-01T00:00:00", "2001-13-01T00:00:00Z", "2023-02-29T00:00:00Z",
-                            "2001-01-01T24:00:00Z", "2001-01-01T00:00:00.5Z", "2001-01-01T00:00:00Zjunk", ""}) {
-        cases.push_back({bad, std::string(R"({"startDate":")") + bad + R"(","note":""})", as<Window>(),
-                         DecodingError::Kind::dataCorrupted, {"startDate"},
+    for (const char* bad :
+         {"2001-01-01", "2001-01-01T00:00:00", "2001-13-01T00:00:00Z", "2023-02-29T00:00:00Z",
+          "2001-01-01T24:00:00Z", "2001-01-01T00:00:00.5Z", "2001-01-01T00:00:00Zjunk", ""}) {
+        cases.push_back({bad,
+                         std::string(R"({"startDate":")") + bad + R"(","note":""})",
+                         as<Window>(),
+                         DecodingError::Kind::dataCorrupted,
+                         {"startDate"},
                          "Expected date string to be ISO8601-formatted."});
     }
-    cases.push_back({"number", R"({"startDate":0,"note":""})", as<Window>(), DecodingError::Kind::typeMismatch,
-                     {"startDate"}, "Expected to decode String but found number instead."});
+    cases.push_back({"number",
+                     R"({"startDate":0,"note":""})",
+                     as<Window>(),
+                     DecodingError::Kind::typeMismatch,
+                     {"startDate"},
+                     "Expected to decode String but found number instead."});
     runDecodeCases(cases, decoder);
 }
 
@@ -436,20 +577,22 @@ TEST(JSONCoderTest, DeepNestingIsRefusedWithoutCrashing) {
     for (int i = 0; i < 600; ++i) objects += "{\"k\":";
     objects += "1" + std::string(600, '}');
     EXPECT_THROW(decoder.decode<AnyList>(bytes(objects)), DecodingError);
-    EXPECT_EQ(decoder.decode<std::string>(bytes("\"" + std::string(2000, '[') + "\"")), std::string(2000, '['));
+    EXPECT_EQ(decoder.decode<std::string>(bytes("\"" + std::string(2000, '[') + "\"")),
+              std::string(2000, '['));
 }
 
 TEST(JSONCoderTest, UnknownAndRepeatedKeysAndLargeObjects) {
     JSONDecoder decoder;
-    const Item item = decoder.decode<Item>(bytes(R"({"extra":[1,{}],"name":"a","count":1,"count":2})"));
+    const Item item =
+        decoder.decode<Item>(bytes(R"({"extra":[1,{}],"name":"a","count":1,"count":2})"));
     EXPECT_EQ(item, (Item{"a", 2}));  // the last of a repeated key wins
 
     std::map<std::string, int> big;
     for (int i = 0; i < 2000; ++i) big["key" + std::to_string(i)] = i;
     const Data encoded = JSONEncoder().encode(big);
     EXPECT_EQ(decoder.decode<decltype(big)>(encoded), big);
-    const auto repeated = decoder.decode<std::map<std::string, int>>(
-        bytes(R"({"a":1,"b":2,"c":3,"d":4,"e":5,"f":6,"g":7,"h":8,"i":9,"j":10,"k":11,"l":12,"a":13})"));
+    const auto repeated = decoder.decode<std::map<std::string, int>>(bytes(
+        R"({"a":1,"b":2,"c":3,"d":4,"e":5,"f":6,"g":7,"h":8,"i":9,"j":10,"k":11,"l":12,"a":13})"));
     EXPECT_EQ(repeated.size(), 12u);
     EXPECT_EQ(repeated.at("a"), 13);
 }

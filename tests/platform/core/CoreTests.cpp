@@ -37,8 +37,8 @@ TEST(DataTest, Base64RoundTripsAndRejectsBadText) {
         std::string text;
         std::string base64;
     };
-    for (const auto& c : std::vector<Case>{{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="},
-                                           {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}}) {
+    for (const auto& c : std::vector<Case>{
+             {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}}) {
         EXPECT_EQ(Data::fromString(c.text).base64EncodedString(), c.base64);
         Data back;
         ASSERT_TRUE(Data::fromBase64(c.base64, back)) << c.base64;
@@ -52,7 +52,8 @@ TEST(DataTest, Base64RoundTripsAndRejectsBadText) {
 
 TEST(NSErrorTest, DefaultLocalizedDescriptionNamesDomainAndCode) {
     NSError error("D", 4);
-    EXPECT_EQ(error.localizedDescription(), "The operation couldn\u2019t be completed. (D error 4.)");
+    EXPECT_EQ(error.localizedDescription(),
+              "The operation couldn\u2019t be completed. (D error 4.)");
     EXPECT_EQ(NSError("D", 4, "Custom").localizedDescription(), "Custom");
 }
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,9 +33,10 @@ int exitStatus(pid_t pid) {
 
 PropertyListValue record(std::int64_t generation, int index) {
     // Large enough that a write spans several database pages.
-    return PropertyListDictionary{{"generation", generation},
-                                  {"index", std::int64_t{index}},
-                                  {"payload", std::string(3000, static_cast<char>('a' + index % 26))}};
+    return PropertyListDictionary{
+        {"generation", generation},
+        {"index", std::int64_t{index}},
+        {"payload", std::string(3000, static_cast<char>('a' + index % 26))}};
 }
 
 std::optional<std::int64_t> generationOf(const std::optional<PropertyListValue>& value) {
@@ -77,8 +78,9 @@ TEST(UserDefaultsProcesses, TwoWritersAtOnceLoseNothing) {
     EXPECT_EQ(defaults->dictionaryRepresentation().size(), 2u * kKeys);
     for (int process = 0; process < 2; ++process) {
         for (int k = 0; k < kKeys; ++k) {
-            ASSERT_EQ(defaults->exactInteger("p" + std::to_string(process) + "-" + std::to_string(k)),
-                      process * kKeys + k);
+            ASSERT_EQ(
+                defaults->exactInteger("p" + std::to_string(process) + "-" + std::to_string(k)),
+                process * kKeys + k);
         }
     }
 }

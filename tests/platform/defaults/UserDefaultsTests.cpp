@@ -1,5 +1,3 @@
-#include "platform/defaults/UserDefaults.h"
-
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -15,6 +13,7 @@
 
 #include "platform/core/DataFolder.h"
 #include "platform/core/SystemLog.h"
+#include "platform/defaults/UserDefaults.h"
 #include "platform/testing/ScopedEnvironment.h"
 
 namespace platform {
@@ -35,7 +34,7 @@ void writeFile(const fs::path& path, const std::string& bytes) {
 
 // Direct access to a suite's database, for what the interface cannot show.
 class RawDatabase {
-public:
+  public:
     explicit RawDatabase(const fs::path& path) { sqlite3_open(path.c_str(), &db_); }
     ~RawDatabase() { sqlite3_close(db_); }
 
@@ -44,13 +43,15 @@ public:
         sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO defaults (key, value) VALUES (?1, ?2)", -1,
                            &statement, nullptr);
         sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_blob(statement, 2, blob.data(), static_cast<int>(blob.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_blob(statement, 2, blob.data(), static_cast<int>(blob.size()),
+                          SQLITE_TRANSIENT);
         EXPECT_EQ(sqlite3_step(statement), SQLITE_DONE);
         sqlite3_finalize(statement);
     }
     std::optional<std::string> blob(const std::string& key) {
         sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db_, "SELECT value FROM defaults WHERE key = ?1", -1, &statement, nullptr);
+        sqlite3_prepare_v2(db_, "SELECT value FROM defaults WHERE key = ?1", -1, &statement,
+                           nullptr);
         sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
         std::optional<std::string> result;
         if (sqlite3_step(statement) == SQLITE_ROW) {
@@ -71,12 +72,12 @@ public:
         return result;
     }
 
-private:
+  private:
     sqlite3* db_ = nullptr;
 };
 
 class CapturedLog {
-public:
+  public:
     CapturedLog() {
         previous_ = SystemLog::setSink([this](std::string_view line) {
             std::lock_guard lock(mutex_);
@@ -89,14 +90,14 @@ public:
         return lines_;
     }
 
-private:
+  private:
     SystemLog::Sink previous_;
     std::mutex mutex_;
     std::vector<std::string> lines_;
 };
 
 class UserDefaultsTest : public ::testing::Test {
-protected:
+  protected:
     fs::path preferences() const { return home_.path() / "Preferences"; }
     std::shared_ptr<UserDefaults> open(const std::string& name = "group.test.suite") {
         auto defaults = UserDefaults::suite(name);
@@ -196,12 +197,12 @@ TEST_F(UserDefaultsTest, SetValuesWritesEveryKeyOrNone) {
     // The write of the last key fails as a full disk would: the earlier keys of the batch
     // are not left behind.
     RawDatabase(defaults->path())
-        .text("CREATE TRIGGER refuse BEFORE INSERT ON defaults WHEN NEW.key = 'z' "
-              "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+        .text(
+            "CREATE TRIGGER refuse BEFORE INSERT ON defaults WHEN NEW.key = 'z' "
+            "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
     CapturedLog log;
-    EXPECT_FALSE(defaults->setValues({{"a", PropertyListValue("newer a")},
-                                      {"b", std::nullopt},
-                                      {"z", PropertyListValue("z")}}));
+    EXPECT_FALSE(defaults->setValues(
+        {{"a", PropertyListValue("newer a")}, {"b", std::nullopt}, {"z", PropertyListValue("z")}}));
     EXPECT_EQ(defaults->string("a"), "new a");
     EXPECT_EQ(defaults->exactInteger("b"), 2);
     EXPECT_EQ(defaults->object("z"), std::nullopt);
@@ -211,8 +212,8 @@ TEST_F(UserDefaultsTest, SetValuesWritesEveryKeyOrNone) {
 }
 
 TEST_F(UserDefaultsTest, KeysAreDataNeverSql) {
-    const std::string keys[] = {"'; DROP TABLE defaults; --", std::string("a\0b", 3), "a",
-                                "?1", "ключ", ""};
+    const std::string keys[] = {
+        "'; DROP TABLE defaults; --", std::string("a\0b", 3), "a", "?1", "ключ", ""};
     auto defaults = open();
     int i = 0;
     for (const auto& key : keys) defaults->set(PropertyListValue(std::int64_t{i++}), key);
@@ -238,13 +239,14 @@ TEST_F(UserDefaultsTest, SuiteNamesNeverLeaveThePreferencesFolder) {
     EXPECT_EQ(UserDefaults::suite(""), nullptr);
     EXPECT_EQ(UserDefaults::suite(UserDefaults::kStandardSuiteName), nullptr);
     EXPECT_EQ(UserDefaults::suite(std::string(300, 'a')), nullptr);
-    for (const std::string& refused : {std::string(), std::string(UserDefaults::kStandardSuiteName),
-                                      std::string(300, 'a')}) {
+    for (const std::string& refused :
+         {std::string(), std::string(UserDefaults::kStandardSuiteName), std::string(300, 'a')}) {
         EXPECT_EQ(UserDefaults::pathForSuite(refused), std::nullopt);
     }
 
-    const std::string hostile[] = {"..",   ".",   "../escape", "a/b",  "/etc/passwd",
-                                   "a%2Fb", ".hidden", std::string("x\0y", 3), "x"};
+    const std::string hostile[] = {
+        "..", ".", "../escape", "a/b", "/etc/passwd", "a%2Fb", ".hidden", std::string("x\0y", 3),
+        "x"};
     std::set<fs::path> files;
     for (const auto& name : hostile) {
         auto defaults = UserDefaults::suite(name);
@@ -307,9 +309,12 @@ TEST_F(UserDefaultsTest, DataFolderFollowsTheEnvironmentUnderTheNamesHandedDown)
 
 TEST_F(UserDefaultsTest, AFileThatIsNoDatabaseIsNeverTouched) {
     std::string random(8192, '\0');
-    for (std::size_t i = 0; i < random.size(); ++i) random[i] = static_cast<char>((i * 131 + 7) % 251);
+    for (std::size_t i = 0; i < random.size(); ++i)
+        random[i] = static_cast<char>((i * 131 + 7) % 251);
     const std::pair<const char*, std::string> garbage[] = {
-        {"short", "hello"}, {"random", random}, {"fake-header", std::string("SQLite format 3\0", 16) + random}};
+        {"short", "hello"},
+        {"random", random},
+        {"fake-header", std::string("SQLite format 3\0", 16) + random}};
     for (const auto& [name, bytes] : garbage) {
         const fs::path file = preferences() / (std::string("garbage-") + name + ".sqlite");
         writeFile(file, bytes);

@@ -1,5 +1,3 @@
-#include "platform/defaults/ValueConversion.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +5,8 @@
 #include <limits>
 #include <optional>
 #include <string>
+
+#include "platform/defaults/ValueConversion.h"
 
 namespace platform {
 namespace {
@@ -52,8 +52,8 @@ TEST(ValueConversion, EveryStoredTypeConvertsAsThePlatformDoes) {
          9007199254740993, 9007199254740992.0, true, "9007199254740993"},
         {"int max", kMax, kMax, noDouble, noBool, kMax, 9223372036854775808.0, true,
          "9223372036854775807"},
-        {"int min", kMin, kMin, -9223372036854775808.0, noBool, kMin, -9223372036854775808.0,
-         true, "-9223372036854775808"},
+        {"int min", kMin, kMin, -9223372036854775808.0, noBool, kMin, -9223372036854775808.0, true,
+         "-9223372036854775808"},
         {"real 3.0", 3.0, 3, 3.0, noBool, 3, 3.0, true, "3"},
         {"real 3.5", 3.5, noInt, 3.5, noBool, 3, 3.5, true, "3.5"},
         {"real -3.7", -3.7, noInt, -3.7, noBool, -3, -3.7, true, "-3.7"},
@@ -86,16 +86,16 @@ TEST(ValueConversion, EveryStoredTypeConvertsAsThePlatformDoes) {
         {"text nan", "nan", noInt, noDouble, noBool, 0, 0.0, false, "nan"},
         {"text huge", "99999999999999999999", noInt, noDouble, noBool, kMax, 1e20, true,
          "99999999999999999999"},
-        {"text huge negative", "-99999999999999999999", noInt, noDouble, noBool, kMin, -1e20,
-         true, "-99999999999999999999"},
+        {"text huge negative", "-99999999999999999999", noInt, noDouble, noBool, kMin, -1e20, true,
+         "-99999999999999999999"},
         {"text overflow", "1e999", noInt, noDouble, noBool, 1, 0.0, true, "1e999"},
         {"text empty", "", noInt, noDouble, noBool, 0, 0.0, false, ""},
         {"data", Data{'4', '2'}, noInt, noDouble, noBool, 0, 0.0, false, noString},
         {"date", Date(3.0), noInt, noDouble, noBool, 0, 0.0, false, noString},
         {"array", PropertyListArray{std::int64_t{1}}, noInt, noDouble, noBool, 0, 0.0, false,
          noString},
-        {"dictionary", PropertyListDictionary{{"a", std::int64_t{1}}}, noInt, noDouble, noBool,
-         0, 0.0, false, noString},
+        {"dictionary", PropertyListDictionary{{"a", std::int64_t{1}}}, noInt, noDouble, noBool, 0,
+         0.0, false, noString},
     };
     for (const ConversionCase& c : cases) {
         EXPECT_EQ(exactInteger(c.value), c.exactInteger) << c.name;

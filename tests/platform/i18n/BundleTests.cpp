@@ -59,7 +59,8 @@ TEST(StringsTableTest, SkipsBadEntriesAndKeepsTheRest) {
         "\"good4\" = \"four\";\n"
         "\"cut off\" = \"never ends;\n",
         warnings);
-    for (const char* key : {"good1", "good2", "good3", "good4"}) EXPECT_NE(table.entry(key), nullptr) << key;
+    for (const char* key : {"good1", "good2", "good3", "good4"})
+        EXPECT_NE(table.entry(key), nullptr) << key;
     for (const char* key : {"no semicolon", "no value", "bad utf8", "what", "cut off"}) {
         EXPECT_EQ(table.entry(key), nullptr) << key;
     }
@@ -94,8 +95,10 @@ constexpr const char* kPluralHeader =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
 
 std::string pluralEntry(const std::string& key, const std::string& body) {
-    return "<key>" + key + "</key><dict><key>NSStringLocalizedFormatKey</key><string>%#@n@</string>"
-           "<key>n</key><dict>" + body + "</dict></dict>\n";
+    return "<key>" + key +
+           "</key><dict><key>NSStringLocalizedFormatKey</key><string>%#@n@</string>"
+           "<key>n</key><dict>" +
+           body + "</dict></dict>\n";
 }
 
 TEST(StringsTableTest, ReadsPluralEntriesAndSkipsMalformedOnes) {
@@ -103,8 +106,9 @@ TEST(StringsTableTest, ReadsPluralEntriesAndSkipsMalformedOnes) {
         "<key>NSStringFormatSpecTypeKey</key><string>NSStringPluralRuleType</string>"
         "<key>NSStringFormatValueTypeKey</key><string>lld</string>";
     std::string data = std::string(kPluralHeader) +
-                       pluralEntry("good", rule + "<key>one</key><string>%lld day</string>"
-                                                  "<key>other</key><string>%lld days</string>") +
+                       pluralEntry("good", rule +
+                                               "<key>one</key><string>%lld day</string>"
+                                               "<key>other</key><string>%lld days</string>") +
                        pluralEntry("no.other", rule + "<key>one</key><string>%lld day</string>") +
                        pluralEntry("not.plural", "<key>other</key><string>x</string>") +
                        "<key>not.dict</key><string>x</string>\n</dict>\n</plist>\n";
@@ -121,9 +125,11 @@ TEST(StringsTableTest, ReadsPluralEntriesAndSkipsMalformedOnes) {
     EXPECT_EQ(String::format(*good, nullptr, std::vector<FormatArgument>{1}), "1 day");
     EXPECT_EQ(String::format(*good, nullptr, std::vector<FormatArgument>{2}), "2 days");
 
-    for (const std::string& bad : std::vector<std::string>{"", "not xml at all", "<plist><array/></plist>",
-                                  std::string(kPluralHeader) + "<key>a</key><dict>",
-                                  std::string(kPluralHeader) + std::string("<key>a</key><string>x\0y</string></dict></plist>", 47)}) {
+    for (const std::string& bad : std::vector<std::string>{
+             "", "not xml at all", "<plist><array/></plist>",
+             std::string(kPluralHeader) + "<key>a</key><dict>",
+             std::string(kPluralHeader) +
+                 std::string("<key>a</key><string>x\0y</string></dict></plist>", 47)}) {
         warnings.clear();
         StringsTable other("en");
         other.addPlurals(bad, warnings);
@@ -133,13 +139,14 @@ TEST(StringsTableTest, ReadsPluralEntriesAndSkipsMalformedOnes) {
 }
 
 class BundleTest : public ::testing::Test {
-protected:
+  protected:
     testing::ScopedEnvironment environment{"America/New_York", "en_US"};
 };
 
 TEST_F(BundleTest, MainFindsTheAppResources) {
     Bundle bundle = Bundle::main();
-    EXPECT_TRUE(std::filesystem::exists(bundle.resourcePath() / "en.lproj" / "Localizable.strings"));
+    EXPECT_TRUE(
+        std::filesystem::exists(bundle.resourcePath() / "en.lproj" / "Localizable.strings"));
     auto localizations = bundle.localizations();
     EXPECT_NE(std::find(localizations.begin(), localizations.end(), "en"), localizations.end());
     EXPECT_NE(std::find(localizations.begin(), localizations.end(), "ru"), localizations.end());
@@ -156,7 +163,8 @@ TEST_F(BundleTest, LooksUpTheUsersLanguageThenEnglishThenTheKey) {
     EXPECT_EQ(bundle.localizedString("widget.eating.window"), "Eating Window");
     EXPECT_EQ(bundle.localizedString("no.such.key"), "no.such.key");
     EXPECT_EQ(bundle.localizedString("no.such.key", "Fallback"), "Fallback");
-    EXPECT_EQ(bundle.localizedString("widget.eating.window", "", "NoSuchTable"), "widget.eating.window");
+    EXPECT_EQ(bundle.localizedString("widget.eating.window", "", "NoSuchTable"),
+              "widget.eating.window");
     EXPECT_EQ(format(bundle.localizedFormat("hours.pluralized"), {1}), "1 hour");
     EXPECT_EQ(format(bundle.localizedFormat("hours.pluralized"), {5}), "5 hours");
 
@@ -176,7 +184,8 @@ TEST_F(BundleTest, EveryPluralKeyHasItsFormsInEveryLanguage) {
     Bundle bundle = Bundle::main();
     const std::map<std::string, std::set<PluralCategory>> needed = {
         {"en", {PluralCategory::one, PluralCategory::other}},
-        {"ru", {PluralCategory::one, PluralCategory::few, PluralCategory::many, PluralCategory::other}}};
+        {"ru",
+         {PluralCategory::one, PluralCategory::few, PluralCategory::many, PluralCategory::other}}};
     for (const auto& [language, categories] : needed) {
         StringsTable table = StringsTable::load(bundle.resourcePath() / (language + ".lproj"),
                                                 Bundle::kDefaultTableName, language);
@@ -186,11 +195,13 @@ TEST_F(BundleTest, EveryPluralKeyHasItsFormsInEveryLanguage) {
             auto plural = table.format(key);
             ASSERT_TRUE(plural && !plural->variables.empty()) << language << " " << key;
             for (const auto& [name, variable] : plural->variables) {
-                for (PluralCategory category : categories) EXPECT_TRUE(variable.forms.contains(category)) << key;
+                for (PluralCategory category : categories)
+                    EXPECT_TRUE(variable.forms.contains(category)) << key;
             }
             for (std::int64_t count : {0, 1, 2, 5, 21, 111}) {
                 const FormatArgument argument(count);
-                FormatResult result = String::formatChecked(*plural, nullptr, std::span(&argument, 1));
+                FormatResult result =
+                    String::formatChecked(*plural, nullptr, std::span(&argument, 1));
                 EXPECT_FALSE(result.error) << key << " " << count;
                 EXPECT_NE(result.text.find(std::to_string(count)), std::string::npos) << key;
             }

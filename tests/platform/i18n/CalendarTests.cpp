@@ -121,14 +121,16 @@ TEST(CalendarTest, StartOfDayAcrossClockChanges) {
         {"America/New_York", 2024, 11, 3, 23, 0, utc(2024, 11, 3, 4)},
         {"Europe/Berlin", 2024, 3, 31, 12, 0, utc(2024, 3, 30, 23)},
         {"Australia/Lord_Howe", 2024, 10, 6, 12, 0, utc(2024, 10, 5, 13, 30)},
-        {"America/Havana", 2024, 3, 10, 12, 0, utc(2024, 3, 10, 5)},      // 01:00, the first time of the day
-        {"America/Santiago", 2024, 9, 8, 12, 0, utc(2024, 9, 8, 4)},      // likewise
+        {"America/Havana", 2024, 3, 10, 12, 0,
+         utc(2024, 3, 10, 5)},  // 01:00, the first time of the day
+        {"America/Santiago", 2024, 9, 8, 12, 0, utc(2024, 9, 8, 4)},  // likewise
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.zone);
         testing::ScopedEnvironment env(c.zone, "en_US");
         Calendar calendar = Calendar::current();
-        EXPECT_EQ(iso(calendar.startOfDay(local(calendar, c.y, c.m, c.d, c.h, c.mi))), iso(c.expected));
+        EXPECT_EQ(iso(calendar.startOfDay(local(calendar, c.y, c.m, c.d, c.h, c.mi))),
+                  iso(c.expected));
     }
 }
 
@@ -143,39 +145,46 @@ TEST(CalendarTest, SettingAnHourHonoursThePolicies) {
     };
     const Case cases[] = {
         // Skipped: 02:30 does not exist on these days.
-        {"America/New_York", 2024, 3, 10, 2, 30, Policy::nextTime, Repeated::first, utc(2024, 3, 10, 7)},
-        {"America/New_York", 2024, 3, 10, 2, 30, Policy::nextTimePreservingSmallerComponents, Repeated::first,
-         utc(2024, 3, 10, 7, 30)},
+        {"America/New_York", 2024, 3, 10, 2, 30, Policy::nextTime, Repeated::first,
+         utc(2024, 3, 10, 7)},
+        {"America/New_York", 2024, 3, 10, 2, 30, Policy::nextTimePreservingSmallerComponents,
+         Repeated::first, utc(2024, 3, 10, 7, 30)},
         {"America/New_York", 2024, 3, 10, 2, 30, Policy::previousTimePreservingSmallerComponents,
          Repeated::first, utc(2024, 3, 10, 6, 30)},
         {"America/New_York", 2024, 3, 10, 2, 30, Policy::strict, Repeated::first, std::nullopt},
-        {"Europe/Berlin", 2024, 3, 31, 2, 15, Policy::nextTimePreservingSmallerComponents, Repeated::first,
-         utc(2024, 3, 31, 1, 15)},
+        {"Europe/Berlin", 2024, 3, 31, 2, 15, Policy::nextTimePreservingSmallerComponents,
+         Repeated::first, utc(2024, 3, 31, 1, 15)},
         {"Australia/Lord_Howe", 2024, 10, 6, 2, 10, Policy::nextTimePreservingSmallerComponents,
          Repeated::first, utc(2024, 10, 5, 15, 40)},  // 02:40 +11
         {"Australia/Lord_Howe", 2024, 10, 6, 2, 10, Policy::nextTime, Repeated::first,
          utc(2024, 10, 5, 15, 30)},  // 02:30 +11
         // Repeated: 01:30 happens twice.
-        {"America/New_York", 2024, 11, 3, 1, 30, Policy::nextTime, Repeated::first, utc(2024, 11, 3, 5, 30)},
-        {"America/New_York", 2024, 11, 3, 1, 30, Policy::nextTime, Repeated::last, utc(2024, 11, 3, 6, 30)},
-        {"Europe/Berlin", 2024, 10, 27, 2, 30, Policy::nextTime, Repeated::first, utc(2024, 10, 27, 0, 30)},
+        {"America/New_York", 2024, 11, 3, 1, 30, Policy::nextTime, Repeated::first,
+         utc(2024, 11, 3, 5, 30)},
+        {"America/New_York", 2024, 11, 3, 1, 30, Policy::nextTime, Repeated::last,
+         utc(2024, 11, 3, 6, 30)},
+        {"Europe/Berlin", 2024, 10, 27, 2, 30, Policy::nextTime, Repeated::first,
+         utc(2024, 10, 27, 0, 30)},
         {"Australia/Lord_Howe", 2024, 4, 7, 1, 45, Policy::nextTime, Repeated::first,
          utc(2024, 4, 6, 14, 45)},  // 01:45 +11, before the clocks go back half an hour
-        {"Australia/Lord_Howe", 2024, 4, 7, 1, 45, Policy::nextTime, Repeated::last, utc(2024, 4, 6, 15, 15)},
+        {"Australia/Lord_Howe", 2024, 4, 7, 1, 45, Policy::nextTime, Repeated::last,
+         utc(2024, 4, 6, 15, 15)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.zone) + " " + std::to_string(c.h) + ":" + std::to_string(c.mi));
         testing::ScopedEnvironment env(c.zone, "en_US");
         Calendar calendar = Calendar::current();
         const Date noon = local(calendar, c.y, c.m, c.d, 12);
-        auto result = calendar.dateBySettingHour(c.h, c.mi, 0, noon, c.policy, c.repeated, Direction::forward);
+        auto result = calendar.dateBySettingHour(c.h, c.mi, 0, noon, c.policy, c.repeated,
+                                                 Direction::forward);
         ASSERT_EQ(result.has_value(), c.expected.has_value());
         if (result) {
             EXPECT_EQ(iso(*result), iso(*c.expected));
         }
     }
     Calendar calendar = Calendar::current();
-    EXPECT_FALSE(calendar.dateBySettingHour(24, 0, 0, Date(0), Policy::nextTime, Repeated::first, Direction::forward));
+    EXPECT_FALSE(calendar.dateBySettingHour(24, 0, 0, Date(0), Policy::nextTime, Repeated::first,
+                                            Direction::forward));
 }
 
 TEST(CalendarTest, AddingKeepsWallTimeForDaysAndAbsoluteTimeForHours) {
@@ -187,9 +196,11 @@ TEST(CalendarTest, AddingKeepsWallTimeForDaysAndAbsoluteTimeForHours) {
         Date expected;
     };
     const Case cases[] = {
-        {"America/New_York", utc(2024, 3, 9, 17), Component::day, 1, utc(2024, 3, 10, 16)},      // 12:00 → 12:00
+        {"America/New_York", utc(2024, 3, 9, 17), Component::day, 1,
+         utc(2024, 3, 10, 16)},  // 12:00 → 12:00
         {"America/New_York", utc(2024, 11, 2, 16), Component::day, 1, utc(2024, 11, 3, 17)},
-        {"America/New_York", utc(2024, 3, 9, 7, 30), Component::day, 1, utc(2024, 3, 10, 7, 30)},  // 02:30 → 03:30
+        {"America/New_York", utc(2024, 3, 9, 7, 30), Component::day, 1,
+         utc(2024, 3, 10, 7, 30)},  // 02:30 → 03:30
         {"America/New_York", utc(2024, 3, 9, 17), Component::hour, 24, utc(2024, 3, 10, 17)},
         {"Europe/Berlin", utc(2024, 3, 30, 23), Component::day, 1, utc(2024, 3, 31, 22)},
         {"Europe/Berlin", utc(2024, 3, 31, 22), Component::day, -1, utc(2024, 3, 30, 23)},
@@ -211,7 +222,8 @@ TEST(CalendarTest, AddingKeepsWallTimeForDaysAndAbsoluteTimeForHours) {
     EXPECT_FALSE(calendar.dateByAdding(Component::day, 1, Date(std::nan(""))));
     EXPECT_FALSE(calendar.dateByAdding(Component::year, 2000000000, Date(0)));
     // Wrapping rolls the day within its month.
-    EXPECT_EQ(iso(*calendar.dateByAdding(Component::day, 1, utc(2024, 1, 31, 8), true)), iso(utc(2024, 1, 1, 8)));
+    EXPECT_EQ(iso(*calendar.dateByAdding(Component::day, 1, utc(2024, 1, 31, 8), true)),
+              iso(utc(2024, 1, 1, 8)));
 }
 
 TEST(CalendarTest, DifferencesCountLargestUnitFirst) {
@@ -223,7 +235,8 @@ TEST(CalendarTest, DifferencesCountLargestUnitFirst) {
     EXPECT_EQ(calendar.dateComponents({Component::hour}, before, after).hour, 25);
     EXPECT_EQ(calendar.dateComponents({Component::day}, before, after).day, 1);
     auto mixed = calendar.dateComponents({Component::day, Component::hour, Component::minute},
-                                         local(calendar, 2024, 1, 1, 10), local(calendar, 2024, 1, 3, 9, 30));
+                                         local(calendar, 2024, 1, 1, 10),
+                                         local(calendar, 2024, 1, 3, 9, 30));
     EXPECT_EQ(mixed.day, 1);
     EXPECT_EQ(mixed.hour, 23);
     EXPECT_EQ(mixed.minute, 30);
@@ -235,8 +248,8 @@ TEST(CalendarTest, ComponentsSameUnitsAndForming) {
     testing::ScopedEnvironment env("Europe/Berlin", "de_DE");
     Calendar calendar = Calendar::current();
     const Date date = local(calendar, 2024, 3, 6, 13, 14, 15);  // a Wednesday
-    auto c = calendar.dateComponents({Component::year, Component::month, Component::day, Component::weekday,
-                                      Component::hour, Component::weekOfYear},
+    auto c = calendar.dateComponents({Component::year, Component::month, Component::day,
+                                      Component::weekday, Component::hour, Component::weekOfYear},
                                      date);
     EXPECT_EQ(c.year, 2024);
     EXPECT_EQ(c.month, 3);
@@ -248,7 +261,8 @@ TEST(CalendarTest, ComponentsSameUnitsAndForming) {
 
     EXPECT_TRUE(calendar.isDate(date, local(calendar, 2024, 3, 6), Component::day));
     EXPECT_FALSE(calendar.isDate(date, local(calendar, 2024, 3, 7), Component::day));
-    EXPECT_TRUE(calendar.isDate(date, local(calendar, 2024, 3, 10, 23), Component::weekOfYear));  // Sunday ends it
+    EXPECT_TRUE(calendar.isDate(date, local(calendar, 2024, 3, 10, 23),
+                                Component::weekOfYear));  // Sunday ends it
     EXPECT_FALSE(calendar.isDate(date, local(calendar, 2024, 3, 11), Component::weekOfYear));
     EXPECT_TRUE(calendar.isDate(date, local(calendar, 2024, 3, 31, 23), Component::month));
 
@@ -278,26 +292,32 @@ TEST(CalendarTest, NextDateAcrossClockChanges) {
     sundayAt230.second = 0;
     const Date friday = local(calendar, 2024, 3, 8, 12);
     // The skipped 02:30 moves past the gap, keeping its minutes.
-    EXPECT_EQ(iso(*calendar.nextDate(friday, sundayAt230, Policy::nextTimePreservingSmallerComponents,
-                                     Repeated::first, Direction::forward)),
-              iso(utc(2024, 3, 10, 7, 30)));
-    EXPECT_EQ(iso(*calendar.nextDate(friday, sundayAt230, Policy::nextTime, Repeated::first, Direction::forward)),
+    EXPECT_EQ(
+        iso(*calendar.nextDate(friday, sundayAt230, Policy::nextTimePreservingSmallerComponents,
+                               Repeated::first, Direction::forward)),
+        iso(utc(2024, 3, 10, 7, 30)));
+    EXPECT_EQ(iso(*calendar.nextDate(friday, sundayAt230, Policy::nextTime, Repeated::first,
+                                     Direction::forward)),
               iso(utc(2024, 3, 10, 7)));
     // Strict skips the day that lacks the time.
-    EXPECT_EQ(iso(*calendar.nextDate(friday, sundayAt230, Policy::strict, Repeated::first, Direction::forward)),
+    EXPECT_EQ(iso(*calendar.nextDate(friday, sundayAt230, Policy::strict, Repeated::first,
+                                     Direction::forward)),
               iso(utc(2024, 3, 17, 6, 30)));
     DateComponents at130;
     at130.hour = 1;
     at130.minute = 30;
     const Date saturday = local(calendar, 2024, 11, 2, 12);
-    EXPECT_EQ(iso(*calendar.nextDate(saturday, at130, Policy::nextTime, Repeated::first, Direction::forward)),
+    EXPECT_EQ(iso(*calendar.nextDate(saturday, at130, Policy::nextTime, Repeated::first,
+                                     Direction::forward)),
               iso(utc(2024, 11, 3, 5, 30)));
-    EXPECT_EQ(iso(*calendar.nextDate(saturday, at130, Policy::nextTime, Repeated::first, Direction::backward)),
+    EXPECT_EQ(iso(*calendar.nextDate(saturday, at130, Policy::nextTime, Repeated::first,
+                                     Direction::backward)),
               iso(utc(2024, 11, 2, 5, 30)));
     DateComponents never;
     never.month = 2;
     never.day = 30;
-    EXPECT_FALSE(calendar.nextDate(saturday, never, Policy::nextTime, Repeated::first, Direction::forward));
+    EXPECT_FALSE(
+        calendar.nextDate(saturday, never, Policy::nextTime, Repeated::first, Direction::forward));
 }
 
 }  // namespace

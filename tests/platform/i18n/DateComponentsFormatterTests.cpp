@@ -30,12 +30,13 @@ TEST(DateComponentsFormatterTest, IntervalsInHoursAndMinutesDropZeroUnits) {
         {7200, "2h", "2 hr"},
         {900, "15m", "15 min"},
         {0, "0m", "0 min"},
-        {59.9, "0m", "0 min"},             // the smallest unit is truncated
-        {90061, "25h 1m", "25 hr, 1 min"}, // no days allowed: they stay hours
+        {59.9, "0m", "0 min"},              // the smallest unit is truncated
+        {90061, "25h 1m", "25 hr, 1 min"},  // no days allowed: they stay hours
         {-3900, "-1h 5m", "-1 hr, 5 min"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(hoursAndMinutes(Style::abbreviated).string(c.seconds), c.abbreviated) << c.seconds;
+        EXPECT_EQ(hoursAndMinutes(Style::abbreviated).string(c.seconds), c.abbreviated)
+            << c.seconds;
         EXPECT_EQ(hoursAndMinutes(Style::brief).string(c.seconds), c.brief) << c.seconds;
     }
     EXPECT_EQ(hoursAndMinutes(Style::abbreviated, "fr_FR").string(36900), "10h 15min");

@@ -32,7 +32,8 @@ std::string format(Date date, Style dateStyle, Style timeStyle, const char* loca
     return formatter.string(date);
 }
 
-std::optional<Date> parse(const std::string& text, Style dateStyle, Style timeStyle, const char* locale = nullptr) {
+std::optional<Date> parse(const std::string& text, Style dateStyle, Style timeStyle,
+                          const char* locale = nullptr) {
     DateFormatter formatter;
     formatter.setDateStyle(dateStyle);
     formatter.setTimeStyle(timeStyle);
@@ -106,7 +107,8 @@ TEST(DateFormatterTest, ParsingReadsWhatTheSystemWrites) {
         {"9:30\u00A0pm", Style::none, Style::short_, evening},  // the lower-cased time texts
         {"9:30pm", Style::none, Style::short_, evening},
         {"3/5/24, 9:30:00\u202FPM", Style::short_, Style::medium, local(2024, 3, 5, 21, 30)},
-        {"3/5/24,  9:30:00 PM", Style::short_, Style::medium, local(2024, 3, 5, 21, 30)},  // doubled space
+        {"3/5/24,  9:30:00 PM", Style::short_, Style::medium,
+         local(2024, 3, 5, 21, 30)},  // doubled space
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -118,7 +120,8 @@ TEST(DateFormatterTest, ParsingReadsWhatTheSystemWrites) {
     EXPECT_EQ(parse("05/Mar/2024", "dd/MMM/yyyy"), day);
     EXPECT_EQ(parse("5. März 2024", Style::long_, Style::none, "de_DE"), day);
     // A repeated wall time reads as its first occurrence.
-    EXPECT_EQ(parse("2024-11-03 01:30", "yyyy-MM-dd HH:mm")->description(), "2024-11-03 05:30:00 +0000");
+    EXPECT_EQ(parse("2024-11-03 01:30", "yyyy-MM-dd HH:mm")->description(),
+              "2024-11-03 05:30:00 +0000");
 }
 
 // A day whose midnight the clock skips is still a day: its text reads as its first moment.

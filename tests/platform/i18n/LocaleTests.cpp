@@ -12,9 +12,9 @@ TEST(LocaleTest, LanguageAndMeasurementSystem) {
         std::optional<std::string> language;
         bool metric;
     };
-    for (const auto& c : {Case{"en_US", "en", false}, Case{"en_GB", "en", true},
-                          Case{"de_DE", "de", true}, Case{"ru_RU", "ru", true},
-                          Case{"es-MX", "es", true}}) {
+    for (const auto& c :
+         {Case{"en_US", "en", false}, Case{"en_GB", "en", true}, Case{"de_DE", "de", true},
+          Case{"ru_RU", "ru", true}, Case{"es-MX", "es", true}}) {
         const Locale locale(c.identifier);
         EXPECT_EQ(locale.languageCode(), c.language) << c.identifier;
         EXPECT_EQ(locale.usesMetricSystem(), c.metric) << c.identifier;

@@ -29,7 +29,8 @@ TEST(StringFormatTest, ConversionsWithoutLocale) {
         {"%1$@ on %2$@", {"Lunch", "May 2"}, "Lunch on May 2"},
         {"%2$@ before %1$@", {"a", "b"}, "b before a"},
         {"%1@ on %2@", {"item", "date"}, "item on date"},  // an untranslated key read as a format
-        {"%d|%ld|%lld", {42, -7, std::numeric_limits<std::int64_t>::min()},
+        {"%d|%ld|%lld",
+         {42, -7, std::numeric_limits<std::int64_t>::min()},
          "42|-7|-9223372036854775808"},
         {"%.01f", {2.5}, "2.5"},
         {"%.01f", {16.0}, "16.0"},
@@ -38,10 +39,13 @@ TEST(StringFormatTest, ConversionsWithoutLocale) {
         {"%.1f", {-0.04}, "-0.0"},
         {"100%% of %@", {"goal"}, "100% of goal"},
         {"[%5d][%-5d][%05d][%+d][% d]", {42, 42, -42, 42, 42}, "[   42][42   ][-0042][+42][ 42]"},
-        {"%x %X %#x %o %#o %u", {255, 255, 255, 8, 8, -1},
+        {"%x %X %#x %o %#o %u",
+         {255, 255, 255, 8, 8, -1},
          "ff FF 0xff 10 010 18446744073709551615"},
         {"[%.3d][%.0d]", {7, 0}, "[007][]"},
-        {"%e|%.2E|%g|%G", {12345.678, 0.000123, 0.0001, 1e20}, "1.234568e+04|1.23E-04|0.0001|1E+20"},
+        {"%e|%.2E|%g|%G",
+         {12345.678, 0.000123, 0.0001, 1e20},
+         "1.234568e+04|1.23E-04|0.0001|1E+20"},
         {"%f %F %5.1f", {inf, -inf, nan}, "inf -INF   nan"},
         {"%a", {1.0}, "0x1p+0"},
         {"%s and %.2s", {"text", "ünïcode"}, "text and ün"},
@@ -111,10 +115,11 @@ TEST(StringFormatTest, PluralFormsFollowTheLanguageRules) {
                                  {PluralCategory::few, "%lld часа"},
                                  {PluralCategory::many, "%lld часов"},
                                  {PluralCategory::other, "%lld часа"}});
-    auto english = pluralFormat("%#@count@", "en",
-                                {{PluralCategory::one, "%lld hour"}, {PluralCategory::other, "%lld hours"}});
+    auto english =
+        pluralFormat("%#@count@", "en",
+                     {{PluralCategory::one, "%lld hour"}, {PluralCategory::other, "%lld hours"}});
     const std::vector<std::pair<std::int64_t, std::string>> russianCases = {
-        {0, "0 часов"}, {1, "1 час"}, {2, "2 часа"}, {4, "4 часа"}, {5, "5 часов"},
+        {0, "0 часов"},   {1, "1 час"},   {2, "2 часа"},   {4, "4 часа"},  {5, "5 часов"},
         {11, "11 часов"}, {21, "21 час"}, {22, "22 часа"}, {-1, "-1 час"}, {101, "101 час"}};
     for (const auto& [count, expected] : russianCases) {
         const FormatArgument argument(count);
@@ -127,14 +132,15 @@ TEST(StringFormatTest, PluralFormsFollowTheLanguageRules) {
     }
     // A fractional argument picks by its visible fraction: Russian 1.5 is "other".
     const FormatArgument fraction(1.5);
-    auto russianFraction = pluralFormat("%#@count@", "ru",
-                                        {{PluralCategory::one, "один"}, {PluralCategory::other, "%.1f"}});
+    auto russianFraction = pluralFormat(
+        "%#@count@", "ru", {{PluralCategory::one, "один"}, {PluralCategory::other, "%.1f"}});
     EXPECT_EQ(String::format(russianFraction, nullptr, std::span(&fraction, 1)), "1.5");
 }
 
 TEST(StringFormatTest, PluralFormsWithoutANumberKeepOtherArgumentsInPlace) {
-    auto format = pluralFormat("%#@count@ left, %@", "en",
-                               {{PluralCategory::one, "an hour"}, {PluralCategory::other, "%lld hours"}});
+    auto format =
+        pluralFormat("%#@count@ left, %@", "en",
+                     {{PluralCategory::one, "an hour"}, {PluralCategory::other, "%lld hours"}});
     const std::vector<FormatArgument> one = {1, "hurry"};
     const std::vector<FormatArgument> three = {3, "relax"};
     EXPECT_EQ(String::format(format, nullptr, one), "an hour left, hurry");
@@ -149,9 +155,14 @@ TEST(StringFormatTest, FaultyPluralFormatsYieldTheirOwnText) {
     const std::vector<FormatArgument> two = {2};
     const std::vector<FormatArgument> text = {"two"};
     const std::vector<FormatArgument> none = {};
-    for (const auto& [format, arguments] : std::vector<std::pair<LocalizedFormat, std::vector<FormatArgument>>>{
-             {noOther, two}, {unknownVariable, two}, {nested, two}, {badForm, two},
-             {noOther, text}, {pluralFormat("%#@count@", "en", {{PluralCategory::other, "x"}}), none}}) {
+    for (const auto& [format, arguments] :
+         std::vector<std::pair<LocalizedFormat, std::vector<FormatArgument>>>{
+             {noOther, two},
+             {unknownVariable, two},
+             {nested, two},
+             {badForm, two},
+             {noOther, text},
+             {pluralFormat("%#@count@", "en", {{PluralCategory::other, "x"}}), none}}) {
         FormatResult result = String::formatChecked(format, nullptr, arguments);
         EXPECT_TRUE(result.error) << format.text;
         EXPECT_EQ(result.text, format.text);
@@ -166,7 +177,8 @@ TEST(PluralRulesTest, CategoriesOfSomeLanguages) {
     EXPECT_EQ(PluralRules::forLocale("en-US")->category(1.0), PluralCategory::one);
     EXPECT_EQ(PluralRules::forLocale("en")->category(1.5), PluralCategory::other);
     EXPECT_EQ(PluralRules::forLocale("ja")->category(std::int64_t{1}), PluralCategory::other);
-    EXPECT_EQ(PluralRules::forLocale("ru")->category(std::int64_t{5000000000}), PluralCategory::many);
+    EXPECT_EQ(PluralRules::forLocale("ru")->category(std::int64_t{5000000000}),
+              PluralCategory::many);
     EXPECT_EQ(PluralRules::forLocale("not a locale!")->category(std::int64_t{1}),
               PluralRules::forLocale("not a locale!")->category(std::int64_t{1}));
     EXPECT_EQ(pluralCategoryFromName("few"), PluralCategory::few);

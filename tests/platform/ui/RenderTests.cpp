@@ -234,11 +234,17 @@ TEST(SvgWriterTest, LinksInsideLinksAndGroupsAreNeverNestedAndGroupsReopen) {
     box.addRect(Rect(0, 0, 10, 10));
     const RGBA red{1, 0, 0, 1};
     DisplayList list{{40, 40}, std::string("ostrel://outer"), {}};
-    list.items = {PushOpacityItem{0.5}, FillItem{box, red, false},  PushClipItem{box},
+    list.items = {PushOpacityItem{0.5},
+                  FillItem{box, red, false},
+                  PushClipItem{box},
                   BeginLinkItem{"ostrel://inner", Rect(0, 0, 10, 10)},
                   BeginLinkItem{"ostrel://innermost", Rect(2, 2, 4, 4)},
-                  FillItem{box, red, false},  EndLinkItem{},  FillItem{box, red, false},
-                  EndLinkItem{},  FillItem{box, red, false},  PopClipItem{},
+                  FillItem{box, red, false},
+                  EndLinkItem{},
+                  FillItem{box, red, false},
+                  EndLinkItem{},
+                  FillItem{box, red, false},
+                  PopClipItem{},
                   PopOpacityItem{}};
     const std::string svg = writeSVG(list);
     // Reduce to the structure: every <a>, </a>, <g> and </g> in order.
@@ -247,10 +253,14 @@ TEST(SvgWriterTest, LinksInsideLinksAndGroupsAreNeverNestedAndGroupsReopen) {
         for (const char* tag : {"<a href=\"ostrel://", "</a>", "<g ", "</g>", "<path d=\"M0 0"}) {
             if (svg.compare(at, std::strlen(tag), tag) != 0) continue;
             const std::size_t url = at + std::strlen(tag);
-            if (tag[1] == 'a') shape += svg.substr(url, svg.find('"', url) - url) + "{";
+            if (tag[1] == 'a')
+                shape += svg.substr(url, svg.find('"', url) - url) + "{";
             else if (tag[1] == 'p')
-                shape += svg.substr(at, svg.find('>', at) - at).find("fill=") != std::string::npos ? "#" : "";
-            else shape += tag[1] == '/' ? "}" : "g{";
+                shape += svg.substr(at, svg.find('>', at) - at).find("fill=") != std::string::npos
+                             ? "#"
+                             : "";
+            else
+                shape += tag[1] == '/' ? "}" : "g{";
         }
     }
     // A link inside the widget URL closes it with the groups around, which reopen inside

@@ -14,16 +14,19 @@ struct PlainEntry {
 
 struct RankedEntry {
     Date date;
-    std::optional<TimelineEntryRelevance> relevance() const { return TimelineEntryRelevance{2, 60}; }
+    std::optional<TimelineEntryRelevance> relevance() const {
+        return TimelineEntryRelevance{2, 60};
+    }
 };
 
 class CountingProvider final : public TimelineProvider<PlainEntry> {
-public:
+  public:
     PlainEntry placeholder(const TimelineProviderContext&) const override { return {Date(1)}; }
     void getSnapshot(const TimelineProviderContext&, SnapshotCompletion completion) const override {
         completion({Date(2)});
     }
-    void getTimeline(const TimelineProviderContext& context, TimelineCompletion completion) const override {
+    void getTimeline(const TimelineProviderContext& context,
+                     TimelineCompletion completion) const override {
         std::vector<PlainEntry> entries{{Date(3)}, {Date(4)}};
         if (context.isPreview) entries.resize(1);
         completion(Timeline<PlainEntry>(entries, TimelineReloadPolicy::after(Date(10))));

@@ -7,10 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/testing/ScopedEnvironment.h"
 #include "platform/ui/SampleView.h"
@@ -40,11 +39,13 @@ class LinkedProvider final : public TimelineProvider<LinkedEntry> {
 
 struct LinkedWidget {
     StaticConfiguration<LinkedProvider> body() const {
-        return StaticConfiguration<LinkedProvider>("Linked", LinkedProvider(), [](const LinkedEntry&) {
-                   return ui::View(ui::HStack(
-                       {ui::Link("sample://left", {ui::Text::verbatim("Left").padding()}),
-                        ui::Link("sample://right", {ui::Rectangle().frame(60, 60)})}));
-               })
+        return StaticConfiguration<LinkedProvider>(
+                   "Linked", LinkedProvider(),
+                   [](const LinkedEntry&) {
+                       return ui::View(ui::HStack(
+                           {ui::Link("sample://left", {ui::Text::verbatim("Left").padding()}),
+                            ui::Link("sample://right", {ui::Rectangle().frame(60, 60)})}));
+                   })
             .supportedFamilies({WidgetFamily::systemMedium});
     }
 };
@@ -70,14 +71,16 @@ std::string tapLinks(const fs::path& folder, std::string svg, const nlohmann::js
     svg = svg.substr(svg.find("<svg"));
     const fs::path page = folder / "check.html";
     std::ofstream(page)
-        << "<!doctype html><html><body style=\"margin:0\">" << svg << "<pre id=\"result\"></pre><script>"
+        << "<!doctype html><html><body style=\"margin:0\">" << svg
+        << "<pre id=\"result\"></pre><script>"
         << "const links=" << links.dump() << ";const out=[];"
         << "for(const l of links){const el=document.elementFromPoint(l.rect.x+l.rect.width/2,"
            "l.rect.y+l.rect.height/2);const a=el&&el.closest('a');"
            "out.push((a&&a.getAttribute('href')===l.url?'HIT ':'MISS ')+l.url);}"
         << "document.getElementById('result').textContent=out.join(' ');</script></body></html>";
-    const std::string dom = run("timeout 60 chromium --headless --no-sandbox --disable-gpu --dump-dom file://" +
-                                page.string() + " 2>/dev/null");
+    const std::string dom =
+        run("timeout 60 chromium --headless --no-sandbox --disable-gpu --dump-dom file://" +
+            page.string() + " 2>/dev/null");
     const std::string open = "<pre id=\"result\">";
     const auto start = dom.find(open);
     if (start == std::string::npos) return dom;
@@ -86,7 +89,8 @@ std::string tapLinks(const fs::path& folder, std::string svg, const nlohmann::js
 
 std::string hitsFor(const nlohmann::json& links) {
     std::string expected;
-    for (const auto& link : links) expected += (expected.empty() ? "HIT " : " HIT ") + link["url"].get<std::string>();
+    for (const auto& link : links)
+        expected += (expected.empty() ? "HIT " : " HIT ") + link["url"].get<std::string>();
     return expected;
 }
 
@@ -104,7 +108,8 @@ TEST(WidgetHostBrowserTest, SvgLinksAreClickableInChromium) {
         << err.str();
     const auto summary = nlohmann::json::parse(readFile(output / "summary.json"));
     const auto& rendering = summary["families"][0]["entries"][0]["renderings"][0];
-    EXPECT_EQ(tapLinks(output, readFile(output / rendering["svg"].get<std::string>()), rendering["links"]),
+    EXPECT_EQ(tapLinks(output, readFile(output / rendering["svg"].get<std::string>()),
+                       rendering["links"]),
               "HIT sample://left HIT sample://right");
 }
 
@@ -120,11 +125,15 @@ TEST(WidgetHostBrowserTest, SampleViewLinkIsInPlaceInChromium) {
     nlohmann::json links = nlohmann::json::array();
     for (const auto& link : list.links())
         links.push_back({{"url", link.url},
-                         {"rect", {{"x", link.frame.x}, {"y", link.frame.y}, {"width", link.frame.width},
-                                   {"height", link.frame.height}}}});
+                         {"rect",
+                          {{"x", link.frame.x},
+                           {"y", link.frame.y},
+                           {"width", link.frame.width},
+                           {"height", link.frame.height}}}});
     // The widget URL's own point: the top leading corner, away from the inner link.
     links[0]["rect"] = {{"x", 0}, {"y", 0}, {"width", 4}, {"height", 4}};
-    EXPECT_EQ(tapLinks(home.path(), ui::writeSVG(list), links), "HIT ostrel://sampleStatus HIT ostrel://sampleLink");
+    EXPECT_EQ(tapLinks(home.path(), ui::writeSVG(list), links),
+              "HIT ostrel://sampleStatus HIT ostrel://sampleLink");
 }
 
 // The real widget program, run as the system would, on the fasting example: every tap
@@ -133,34 +142,44 @@ TEST(WidgetHostBrowserTest, WidgetProgramSvgsOpenTheirDeepLinksInChromium) {
     if (!hasChromium()) GTEST_SKIP() << "chromium is not installed";
     std::error_code error;
     const fs::path self = fs::read_symlink("/proc/self/exe", error);
-    const fs::path program = self.parent_path().parent_path() / "OstrelWidgetExtension" / "ostrel-widget";
-    if (error || !fs::exists(program)) GTEST_SKIP() << "ostrel-widget is not built beside the tests";
+    const fs::path program =
+        self.parent_path().parent_path() / "OstrelWidgetExtension" / "ostrel-widget";
+    if (error || !fs::exists(program))
+        GTEST_SKIP() << "ostrel-widget is not built beside the tests";
     testing::ScopedDataHome home;
     const fs::path output = home.path() / "out";
-    const std::string prefix = "OSTREL_HOME='" + home.path().string() + "' TZ=UTC LANG=en_US.UTF-8 OSTREL_RESOURCES='" +
+    const std::string prefix = "OSTREL_HOME='" + home.path().string() +
+                               "' TZ=UTC LANG=en_US.UTF-8 OSTREL_RESOURCES='" +
                                OSTREL_SOURCE_DIR "/resources' '" + program.string() + "' ";
-    ASSERT_EQ(std::system((prefix + "load '" OSTREL_SOURCE_DIR "/examples/fasting' >/dev/null").c_str()), 0);
-    ASSERT_EQ(std::system((prefix + "--request timeline --family small,medium,large --scheme light,dark --output '" +
-                           output.string() + "' --now 2024-05-06T14:30:00Z >/dev/null")
-                              .c_str()),
+    ASSERT_EQ(
+        std::system((prefix + "load '" OSTREL_SOURCE_DIR "/examples/fasting' >/dev/null").c_str()),
+        0);
+    ASSERT_EQ(std::system(
+                  (prefix +
+                   "--request timeline --family small,medium,large --scheme light,dark --output '" +
+                   output.string() + "' --now 2024-05-06T14:30:00Z >/dev/null")
+                      .c_str()),
               0);
     const auto summary = nlohmann::json::parse(readFile(output / "summary.json"));
     ASSERT_EQ(summary["families"].size(), 3u);
     const std::vector<std::vector<std::string>> expected{
         {"ostrel://smallWidgetFPStatus"},
         {"ostrel://mediumWidgetFPStatus", "ostrel://mediumWidgetWater"},
-        {"ostrel://largeWidgetFPStatus", "ostrel://largeWidgetWater", "ostrel://largeWidgetBodyStatus",
-         "ostrel://largeWidgetWeight", "ostrel://largeWidgetWeight"},
+        {"ostrel://largeWidgetFPStatus", "ostrel://largeWidgetWater",
+         "ostrel://largeWidgetBodyStatus", "ostrel://largeWidgetWeight",
+         "ostrel://largeWidgetWeight"},
     };
     for (std::size_t f = 0; f < 3; ++f) {
         const auto& family = summary["families"][f];
         ASSERT_FALSE(family["entries"].empty());
         for (const auto& rendering : family["entries"][0]["renderings"]) {
-            SCOPED_TRACE(family["family"].get<std::string>() + " " + rendering["scheme"].get<std::string>());
+            SCOPED_TRACE(family["family"].get<std::string>() + " " +
+                         rendering["scheme"].get<std::string>());
             std::vector<std::string> urls;
             for (const auto& link : rendering["links"]) urls.push_back(link["url"]);
             EXPECT_EQ(urls, expected[f]);
-            EXPECT_EQ(tapLinks(output, readFile(output / rendering["svg"].get<std::string>()), rendering["links"]),
+            EXPECT_EQ(tapLinks(output, readFile(output / rendering["svg"].get<std::string>()),
+                               rendering["links"]),
                       hitsFor(rendering["links"]));
         }
     }
