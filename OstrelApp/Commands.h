@@ -43,5 +43,7 @@ void addTimelineCommand(CLI::App& program, Commands& commands);
 void addNotificationsCommand(CLI::App& program, Commands& commands);
 void addSettingsCommand(CLI::App& program, Commands& commands);
 void addWeightCommand(CLI::App& program, Commands& commands);
+// After addWindowCommands: these go under `history`.
+void addHistoryTransferCommands(CLI::App& program, Commands& commands);
 
 }  // namespace ostrel::app

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -451,6 +453,47 @@ TEST_F(ProgramTest, AMutatingRunWaitsForTheLockOnTheDataFolder) {
     const RunResult result = runner.wait(pid);
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(ok({"settings", "get", "basicWindowLength"}), "basicWindowLength = 9.0\n");
+}
+
+std::string fileText(const std::filesystem::path& path) {
+    std::ifstream stream(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(ProgramTest, HistoryExportImportsIntoAFreshFolderAsTheSameText) {
+    ok({"history", "add", "2024-05-01T13:00:00Z", "2024-05-01T21:00:00Z"});
+    ok({"history", "add", "2024-05-03T12:00:00Z", "2024-05-03T18:30:00Z"});
+    const std::filesystem::path exported = streams / "exported.csv";
+    EXPECT_EQ(ok({"history", "export", "-o", exported.string()}), "");
+    const std::string text = fileText(exported);
+    EXPECT_EQ(ok({"history", "export"}), text + "\n");
+    {
+        const platform::testing::ScopedDataHome fresh;
+        const std::string imported = ok({"history", "import", exported.string()});
+        EXPECT_EQ(std::count(imported.begin(), imported.end(), '\n'), 2) << imported;
+        EXPECT_THAT(imported, StartsWith("Imported "));
+        EXPECT_EQ(ok({"history", "export"}), text + "\n");
+        // Importing again adds nothing: every row conflicts with its own day.
+        const RunResult again = run({"history", "import", exported.string()});
+        EXPECT_EQ(again.exitCode, 1);
+        EXPECT_THAT(again.errLines(), ::testing::ElementsAre(StartsWith("ostrel: no window of ")));
+        EXPECT_EQ(ok({"history", "export"}), text + "\n");
+    }
+}
+
+TEST_F(ProgramTest, HistoryImportOfABadFileLeavesTheDataAlone) {
+    ok({"history", "add", "2024-05-04T13:00:00Z", "2024-05-04T21:00:00Z"});
+    const auto before = data();
+    const std::filesystem::path malformed = streams / "malformed.csv";
+    std::ofstream(malformed) << "not,a\n\"window\nat all";
+    for (const std::filesystem::path& file : {malformed, streams / "missing.csv"}) {
+        const RunResult result = run({"history", "import", file.string()});
+        EXPECT_EQ(result.exitCode, 1) << file;
+        EXPECT_EQ(result.errLines().size(), 1u) << result.err;
+        EXPECT_THAT(result.err, StartsWith("ostrel: ")) << result.err;
+        EXPECT_THAT(result.err, HasSubstr(file.string()));
+    }
+    EXPECT_EQ(data(), before);
 }
 
 }  // namespace
