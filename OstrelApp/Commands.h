@@ -45,5 +45,6 @@ void addSettingsCommand(CLI::App& program, Commands& commands);
 void addWeightCommand(CLI::App& program, Commands& commands);
 // After addWindowCommands: these go under `history`.
 void addHistoryTransferCommands(CLI::App& program, Commands& commands);
+void addDemoCommand(CLI::App& program, Commands& commands);
 
 }  // namespace ostrel::app

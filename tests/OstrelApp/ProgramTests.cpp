@@ -496,5 +496,31 @@ TEST_F(ProgramTest, HistoryImportOfABadFileLeavesTheDataAlone) {
     EXPECT_EQ(data(), before);
 }
 
+TEST_F(ProgramTest, DemoFillsOnlyAnEmptyDataFolder) {
+    const nlohmann::ordered_json written = okJSON({"demo"});
+    EXPECT_GT(written["windows"].get<int>(), 300);
+    EXPECT_EQ(written["weights"], 25);
+    EXPECT_EQ(okJSON({"history"}).size(), written["windows"].get<std::size_t>());
+    EXPECT_EQ(okJSON({"weight", "list"}).size(), 25u);
+    const auto before = data();
+    const RunResult again = run({"demo"});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_THAT(again.errLines(), ::testing::ElementsAre(StartsWith("ostrel: the data folder ")));
+    EXPECT_EQ(data(), before);
+}
+
+TEST_F(ProgramTest, DemoIsRefusedBesideAStoredWeightOrWindow) {
+    for (const std::vector<std::string>& first :
+         {std::vector<std::string>{"weight", "add", "80", "--date", "2024-05-06T07:00:00Z"},
+          std::vector<std::string>{"history", "add", "2024-05-04T13:00:00Z",
+                                   "2024-05-04T21:00:00Z"}}) {
+        const platform::testing::ScopedDataHome fresh;
+        ok(first);
+        const auto before = data();
+        EXPECT_EQ(run({"demo"}).exitCode, 1) << first[0];
+        EXPECT_EQ(data(), before);
+    }
+}
+
 }  // namespace
 }  // namespace ostrel::app
