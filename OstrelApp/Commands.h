@@ -46,5 +46,7 @@ void addWeightCommand(CLI::App& program, Commands& commands);
 // After addWindowCommands: these go under `history`.
 void addHistoryTransferCommands(CLI::App& program, Commands& commands);
 void addDemoCommand(CLI::App& program, Commands& commands);
+// After addWeightCommand: it goes under `weight`.
+void addWeightChartCommand(CLI::App& program, Commands& commands);
 
 }  // namespace ostrel::app

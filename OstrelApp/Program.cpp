@@ -130,6 +130,7 @@ int runProgram(const std::vector<std::string>& arguments, std::istream& in, std:
     addWeightCommand(program, commands);
     addHistoryTransferCommands(program, commands);
     addDemoCommand(program, commands);
+    addWeightChartCommand(program, commands);
 
     if (const std::string unknown = unknownCommand(program, arguments); !unknown.empty()) {
         printError(err, "unknown command '" + unknown + "' (see " + std::string(kAppProgramName) +

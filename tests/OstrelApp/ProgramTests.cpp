@@ -522,5 +522,35 @@ TEST_F(ProgramTest, DemoIsRefusedBesideAStoredWeightOrWindow) {
     }
 }
 
+TEST_F(ProgramTest, WeightChartGivesADayPerPointWithTheDaysMeanAndAverage) {
+    ok({"weight", "add", "80", "--unit", "kilograms", "--date", "2024-05-04T12:00:00Z"});
+    ok({"weight", "add", "82", "--unit", "kilograms", "--date", "2024-05-06T12:00:00Z"});
+    ok({"weight", "add", "84", "--unit", "kilograms", "--date", "2024-05-06T13:00:00Z"});
+    ok({"history", "add", "2024-05-05T13:00:00Z", "2024-05-05T21:00:00Z"});
+    const auto points = okJSON({"weight", "chart", "--range", "week", "--unit", "kilograms"});
+    ASSERT_TRUE(points.is_array());
+    ASSERT_FALSE(points.empty());
+    // Oldest first, ending on the day of --now (New York midnight).
+    EXPECT_EQ(points.back()["date"], "2024-05-06T04:00:00Z");
+    EXPECT_EQ(points.back()["weight"], 83.0);
+    const auto day = [&](const std::string& date) {
+        for (const auto& point : points)
+            if (point["date"] == date) return point;
+        ADD_FAILURE() << "no point for " << date;
+        return nlohmann::ordered_json();
+    };
+    EXPECT_EQ(day("2024-05-04T04:00:00Z")["weight"], 80.0);
+    EXPECT_TRUE(day("2024-05-05T04:00:00Z")["weight"].is_null());
+    EXPECT_EQ(day("2024-05-05T04:00:00Z")["windowDuration"], 8.0);
+    EXPECT_FALSE(points.back()["weightMovingAverage"].is_null());
+    const std::string text = ok({"weight", "chart", "--range", "week", "--unit", "kilograms"});
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), static_cast<long>(points.size()));
+    EXPECT_THAT(text, HasSubstr("weight 83.0"));
+
+    const RunResult bad = run({"weight", "chart", "--range", "fortnight"});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_THAT(bad.errLines(), ::testing::ElementsAre(StartsWith("ostrel: --range 'fortnight'")));
+}
+
 }  // namespace
 }  // namespace ostrel::app
