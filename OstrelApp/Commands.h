@@ -48,5 +48,6 @@ void addHistoryTransferCommands(CLI::App& program, Commands& commands);
 void addDemoCommand(CLI::App& program, Commands& commands);
 // After addWeightCommand: it goes under `weight`.
 void addWeightChartCommand(CLI::App& program, Commands& commands);
+void addNoteCommand(CLI::App& program, Commands& commands);
 
 }  // namespace ostrel::app

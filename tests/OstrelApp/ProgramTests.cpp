@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,7 +16,9 @@
 
 #include "OstrelApp/DataFolderLock.h"
 #include "OstrelApp/ProgramRunner.h"
+#include "OstrelKit/manager/WindowNoteImage.h"
 #include "platform/testing/ScopedEnvironment.h"
+#include "platform/uikit/UIImage.h"
 
 namespace ostrel::app {
 namespace {
@@ -550,6 +553,51 @@ TEST_F(ProgramTest, WeightChartGivesADayPerPointWithTheDaysMeanAndAverage) {
     const RunResult bad = run({"weight", "chart", "--range", "fortnight"});
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_THAT(bad.errLines(), ::testing::ElementsAre(StartsWith("ostrel: --range 'fortnight'")));
+}
+
+TEST_F(ProgramTest, NoteImageSetGetAndClean) {
+    const std::string start = "2024-05-04T13:00:00Z";
+    ok({"history", "add", start, "2024-05-04T21:00:00Z"});
+    ok({"history", "add", "2024-05-05T13:00:00Z", "2024-05-05T21:00:00Z"});
+    std::vector<std::uint8_t> rgb(16 * 8 * 3, 200);
+    const auto jpeg = platform::UIImage::fromPixels(16, 8, rgb)->jpegData(0.9);
+    ASSERT_TRUE(jpeg);
+    const std::filesystem::path photo = streams / "photo.jpg", got = streams / "got.jpg";
+    std::ofstream(photo, std::ios::binary)
+        .write(reinterpret_cast<const char*>(jpeg->data()),
+               static_cast<std::streamsize>(jpeg->size()));
+
+    const RunResult none = run({"note", "get", start, "-o", got.string()});
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_THAT(none.errLines(), ::testing::ElementsAre("ostrel: the window has no note image"));
+    EXPECT_FALSE(std::filesystem::exists(got));
+
+    const auto set = okJSON({"note", "set", start, photo.string()});
+    const std::string name = set["noteImageName"];
+    ok({"note", "get", start, "-o", got.string()});
+    const auto decoded = platform::UIImage::fromData(platform::Data::fromString(fileText(got)));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->width(), 16u);
+
+    // A file no window names goes; the window's own stays and still reads back.
+    const auto folder = noteImageDocumentsFolder();
+    ASSERT_TRUE(folder);
+    const std::filesystem::path orphan = folder->path() / "2023Jan01-orphan.jpg";
+    std::filesystem::copy_file(photo, orphan);
+    ok({"note", "clean"});
+    EXPECT_FALSE(std::filesystem::exists(orphan));
+    EXPECT_TRUE(std::filesystem::exists(folder->path() / name));
+    std::filesystem::remove(got);
+    ok({"note", "get", start, "-o", got.string()});
+    EXPECT_TRUE(platform::UIImage::fromData(platform::Data::fromString(fileText(got))));
+
+    const RunResult bad = run({"note", "set", "2024-05-05T13:00:00Z", got.string() + ".missing"});
+    EXPECT_EQ(bad.exitCode, 1);
+    const RunResult notJPEG = run({"note", "set", "2024-05-05T13:00:00Z", orphan.string() + "x"});
+    EXPECT_EQ(notJPEG.exitCode, 1);
+    const RunResult noWindow = run({"note", "set", "2024-05-07T13:00:00Z", photo.string()});
+    EXPECT_EQ(noWindow.exitCode, 1);
+    EXPECT_THAT(noWindow.err, HasSubstr("no window starts at 2024-05-07T13:00:00Z"));
 }
 
 }  // namespace
