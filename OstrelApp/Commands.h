@@ -43,5 +43,11 @@ void addTimelineCommand(CLI::App& program, Commands& commands);
 void addNotificationsCommand(CLI::App& program, Commands& commands);
 void addSettingsCommand(CLI::App& program, Commands& commands);
 void addWeightCommand(CLI::App& program, Commands& commands);
+// After addWindowCommands: these go under `history`.
+void addHistoryTransferCommands(CLI::App& program, Commands& commands);
+void addDemoCommand(CLI::App& program, Commands& commands);
+// After addWeightCommand: it goes under `weight`.
+void addWeightChartCommand(CLI::App& program, Commands& commands);
+void addNoteCommand(CLI::App& program, Commands& commands);
 
 }  // namespace ostrel::app

@@ -128,6 +128,10 @@ int runProgram(const std::vector<std::string>& arguments, std::istream& in, std:
     addNotificationsCommand(program, commands);
     addSettingsCommand(program, commands);
     addWeightCommand(program, commands);
+    addHistoryTransferCommands(program, commands);
+    addDemoCommand(program, commands);
+    addWeightChartCommand(program, commands);
+    addNoteCommand(program, commands);
 
     if (const std::string unknown = unknownCommand(program, arguments); !unknown.empty()) {
         printError(err, "unknown command '" + unknown + "' (see " + std::string(kAppProgramName) +

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -13,7 +16,9 @@
 
 #include "OstrelApp/DataFolderLock.h"
 #include "OstrelApp/ProgramRunner.h"
+#include "OstrelKit/manager/WindowNoteImage.h"
 #include "platform/testing/ScopedEnvironment.h"
+#include "platform/uikit/UIImage.h"
 
 namespace ostrel::app {
 namespace {
@@ -451,6 +456,148 @@ TEST_F(ProgramTest, AMutatingRunWaitsForTheLockOnTheDataFolder) {
     const RunResult result = runner.wait(pid);
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(ok({"settings", "get", "basicWindowLength"}), "basicWindowLength = 9.0\n");
+}
+
+std::string fileText(const std::filesystem::path& path) {
+    std::ifstream stream(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(ProgramTest, HistoryExportImportsIntoAFreshFolderAsTheSameText) {
+    ok({"history", "add", "2024-05-01T13:00:00Z", "2024-05-01T21:00:00Z"});
+    ok({"history", "add", "2024-05-03T12:00:00Z", "2024-05-03T18:30:00Z"});
+    const std::filesystem::path exported = streams / "exported.csv";
+    EXPECT_EQ(ok({"history", "export", "-o", exported.string()}), "");
+    const std::string text = fileText(exported);
+    EXPECT_EQ(ok({"history", "export"}), text + "\n");
+    {
+        const platform::testing::ScopedDataHome fresh;
+        const std::string imported = ok({"history", "import", exported.string()});
+        EXPECT_EQ(std::count(imported.begin(), imported.end(), '\n'), 2) << imported;
+        EXPECT_THAT(imported, StartsWith("Imported "));
+        EXPECT_EQ(ok({"history", "export"}), text + "\n");
+        // Importing again adds nothing: every row conflicts with its own day.
+        const RunResult again = run({"history", "import", exported.string()});
+        EXPECT_EQ(again.exitCode, 1);
+        EXPECT_THAT(again.errLines(), ::testing::ElementsAre(StartsWith("ostrel: no window of ")));
+        EXPECT_EQ(ok({"history", "export"}), text + "\n");
+    }
+}
+
+TEST_F(ProgramTest, HistoryImportOfABadFileLeavesTheDataAlone) {
+    ok({"history", "add", "2024-05-04T13:00:00Z", "2024-05-04T21:00:00Z"});
+    const auto before = data();
+    const std::filesystem::path malformed = streams / "malformed.csv";
+    std::ofstream(malformed) << "not,a\n\"window\nat all";
+    for (const std::filesystem::path& file : {malformed, streams / "missing.csv"}) {
+        const RunResult result = run({"history", "import", file.string()});
+        EXPECT_EQ(result.exitCode, 1) << file;
+        EXPECT_EQ(result.errLines().size(), 1u) << result.err;
+        EXPECT_THAT(result.err, StartsWith("ostrel: ")) << result.err;
+        EXPECT_THAT(result.err, HasSubstr(file.string()));
+    }
+    EXPECT_EQ(data(), before);
+}
+
+TEST_F(ProgramTest, DemoFillsOnlyAnEmptyDataFolder) {
+    const nlohmann::ordered_json written = okJSON({"demo"});
+    EXPECT_GT(written["windows"].get<int>(), 300);
+    EXPECT_EQ(written["weights"], 25);
+    EXPECT_EQ(okJSON({"history"}).size(), written["windows"].get<std::size_t>());
+    EXPECT_EQ(okJSON({"weight", "list"}).size(), 25u);
+    const auto before = data();
+    const RunResult again = run({"demo"});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_THAT(again.errLines(), ::testing::ElementsAre(StartsWith("ostrel: the data folder ")));
+    EXPECT_EQ(data(), before);
+}
+
+TEST_F(ProgramTest, DemoIsRefusedBesideAStoredWeightOrWindow) {
+    for (const std::vector<std::string>& first :
+         {std::vector<std::string>{"weight", "add", "80", "--date", "2024-05-06T07:00:00Z"},
+          std::vector<std::string>{"history", "add", "2024-05-04T13:00:00Z",
+                                   "2024-05-04T21:00:00Z"}}) {
+        const platform::testing::ScopedDataHome fresh;
+        ok(first);
+        const auto before = data();
+        EXPECT_EQ(run({"demo"}).exitCode, 1) << first[0];
+        EXPECT_EQ(data(), before);
+    }
+}
+
+TEST_F(ProgramTest, WeightChartGivesADayPerPointWithTheDaysMeanAndAverage) {
+    ok({"weight", "add", "80", "--unit", "kilograms", "--date", "2024-05-04T12:00:00Z"});
+    ok({"weight", "add", "82", "--unit", "kilograms", "--date", "2024-05-06T12:00:00Z"});
+    ok({"weight", "add", "84", "--unit", "kilograms", "--date", "2024-05-06T13:00:00Z"});
+    ok({"history", "add", "2024-05-05T13:00:00Z", "2024-05-05T21:00:00Z"});
+    const auto points = okJSON({"weight", "chart", "--range", "week", "--unit", "kilograms"});
+    ASSERT_TRUE(points.is_array());
+    ASSERT_FALSE(points.empty());
+    // Oldest first, ending on the day of --now (New York midnight).
+    EXPECT_EQ(points.back()["date"], "2024-05-06T04:00:00Z");
+    EXPECT_EQ(points.back()["weight"], 83.0);
+    const auto day = [&](const std::string& date) {
+        for (const auto& point : points)
+            if (point["date"] == date) return point;
+        ADD_FAILURE() << "no point for " << date;
+        return nlohmann::ordered_json();
+    };
+    EXPECT_EQ(day("2024-05-04T04:00:00Z")["weight"], 80.0);
+    EXPECT_TRUE(day("2024-05-05T04:00:00Z")["weight"].is_null());
+    EXPECT_EQ(day("2024-05-05T04:00:00Z")["windowDuration"], 8.0);
+    EXPECT_FALSE(points.back()["weightMovingAverage"].is_null());
+    const std::string text = ok({"weight", "chart", "--range", "week", "--unit", "kilograms"});
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), static_cast<long>(points.size()));
+    EXPECT_THAT(text, HasSubstr("weight 83.0"));
+
+    const RunResult bad = run({"weight", "chart", "--range", "fortnight"});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_THAT(bad.errLines(), ::testing::ElementsAre(StartsWith("ostrel: --range 'fortnight'")));
+}
+
+TEST_F(ProgramTest, NoteImageSetGetAndClean) {
+    const std::string start = "2024-05-04T13:00:00Z";
+    ok({"history", "add", start, "2024-05-04T21:00:00Z"});
+    ok({"history", "add", "2024-05-05T13:00:00Z", "2024-05-05T21:00:00Z"});
+    std::vector<std::uint8_t> rgb(16 * 8 * 3, 200);
+    const auto jpeg = platform::UIImage::fromPixels(16, 8, rgb)->jpegData(0.9);
+    ASSERT_TRUE(jpeg);
+    const std::filesystem::path photo = streams / "photo.jpg", got = streams / "got.jpg";
+    std::ofstream(photo, std::ios::binary)
+        .write(reinterpret_cast<const char*>(jpeg->data()),
+               static_cast<std::streamsize>(jpeg->size()));
+
+    const RunResult none = run({"note", "get", start, "-o", got.string()});
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_THAT(none.errLines(), ::testing::ElementsAre("ostrel: the window has no note image"));
+    EXPECT_FALSE(std::filesystem::exists(got));
+
+    const auto set = okJSON({"note", "set", start, photo.string()});
+    const std::string name = set["noteImageName"];
+    ok({"note", "get", start, "-o", got.string()});
+    const auto decoded = platform::UIImage::fromData(platform::Data::fromString(fileText(got)));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->width(), 16u);
+
+    // A file no window names goes; the window's own stays and still reads back.
+    const auto folder = noteImageDocumentsFolder();
+    ASSERT_TRUE(folder);
+    const std::filesystem::path orphan = folder->path() / "2023Jan01-orphan.jpg";
+    std::filesystem::copy_file(photo, orphan);
+    ok({"note", "clean"});
+    EXPECT_FALSE(std::filesystem::exists(orphan));
+    EXPECT_TRUE(std::filesystem::exists(folder->path() / name));
+    std::filesystem::remove(got);
+    ok({"note", "get", start, "-o", got.string()});
+    EXPECT_TRUE(platform::UIImage::fromData(platform::Data::fromString(fileText(got))));
+
+    const RunResult bad = run({"note", "set", "2024-05-05T13:00:00Z", got.string() + ".missing"});
+    EXPECT_EQ(bad.exitCode, 1);
+    const RunResult notJPEG = run({"note", "set", "2024-05-05T13:00:00Z", orphan.string() + "x"});
+    EXPECT_EQ(notJPEG.exitCode, 1);
+    const RunResult noWindow = run({"note", "set", "2024-05-07T13:00:00Z", photo.string()});
+    EXPECT_EQ(noWindow.exitCode, 1);
+    EXPECT_THAT(noWindow.err, HasSubstr("no window starts at 2024-05-07T13:00:00Z"));
 }
 
 }  // namespace

@@ -1,0 +1,134 @@
+// `ostrel note set|get|clean`: the note photos of the windows.
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "OstrelApp/Arguments.h"
+#include "OstrelApp/CommandErrors.h"
+#include "OstrelApp/Commands.h"
+#include "OstrelApp/MainQueueWait.h"
+#include "OstrelApp/Output.h"
+#include "OstrelKit/foundation/ErrorDescriptions.h"
+#include "OstrelKit/foundation/Promise.h"
+#include "OstrelKit/manager/WindowManager.h"
+#include "OstrelKit/manager/WindowNoteImage.h"
+#include "platform/dispatch/DispatchGroup.h"
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/files/FileManager.h"
+#include "platform/uikit/UIImage.h"
+
+namespace ostrel::app {
+
+namespace {
+
+struct NoteArguments {
+    std::string date;
+    std::string file;
+};
+
+// The window of the history, or the current one, that starts at the date, to the second.
+std::shared_ptr<Window> windowStartingAt(const WindowManager& manager, const std::string& text) {
+    const double start = std::floor(parseDate(text, "the start").timeIntervalSince1970());
+    const auto startsThen = [start](const std::shared_ptr<Window>& window) {
+        return window && std::floor(window->startDate().timeIntervalSince1970()) == start;
+    };
+    if (startsThen(manager.currentWindow())) return manager.currentWindow();
+    for (const auto& window : manager.previousWindows())
+        if (startsThen(window)) return window;
+    throw CommandFailure("no window starts at " + text);
+}
+
+// The uploads and clean-ups run in the background; the program must not end before them.
+void servePendingNoteImageWork() {
+    auto finished = std::make_shared<bool>(false);
+    pendingNoteImageWork()->notify(platform::DispatchQueue::main(),
+                                   [finished] { *finished = true; });
+    serveMainQueueUntil([finished] { return *finished; }, "the note image work");
+}
+
+void runSet(CommandContext& context, const NoteArguments& arguments) {
+    platform::Data bytes;
+    try {
+        bytes = platform::contentsOfFile(platform::URL::fileURL(arguments.file));
+    } catch (const platform::Error& error) {
+        throw CommandFailure("cannot read " + arguments.file + ": " +
+                             legibleLocalizedDescription(error));
+    }
+    const auto image = platform::UIImage::fromData(bytes);
+    if (!image) throw CommandFailure(arguments.file + " is not a JPEG image");
+    context.lockDataFolder();
+    const auto manager = WindowManager::shared();
+    const auto window = windowStartingAt(*manager, arguments.date);
+    const auto before = window->noteImageName();
+    updateNoteImage(*window, *image);
+    if (window->noteImageName() == before)
+        throw CommandFailure("the image could not be stored for the window");
+    manager->eatingWindowUpdated(window, context.now());
+    servePendingNoteImageWork();
+    if (context.json)
+        context.printJSON(
+            {{"window", windowJSON(window)}, {"noteImageName", *window->noteImageName()}});
+    else
+        context.out << "Stored the image of " << windowText(*window) << '\n';
+}
+
+void runGet(CommandContext& context, const NoteArguments& arguments) {
+    const auto manager = WindowManager::shared();
+    const auto window = windowStartingAt(*manager, arguments.date);
+    const auto promise = noteImage(*window);
+    serveMainQueueUntil([promise] { return !promise->isPending(); }, "the note image");
+    const auto state = promise->state();
+    const auto* answer = state.value();
+    if (!answer || !*answer) throw CommandFailure("the window has no note image");
+    const auto jpeg = (*answer)->jpegData(kNoteImageCompressionQuality);
+    if (!jpeg) throw CommandFailure("the note image could not be encoded");
+    try {
+        platform::writeAtomically(*jpeg, platform::URL::fileURL(arguments.file));
+    } catch (const platform::Error& error) {
+        throw CommandFailure("cannot write " + arguments.file + ": " +
+                             legibleLocalizedDescription(error));
+    }
+    if (context.json)
+        context.printJSON({{"window", windowJSON(window)}, {"file", arguments.file}});
+    else
+        context.out << "Wrote the image of " << windowText(*window) << " to " << arguments.file
+                    << '\n';
+}
+
+void runClean(CommandContext& context) {
+    context.lockDataFolder();
+    WindowManager::cleanSharedManagerOrphanedNoteImages();
+    servePendingNoteImageWork();
+    if (context.json)
+        context.printJSON({{"cleaned", true}});
+    else
+        context.out << "Removed the note images no window names\n";
+}
+
+}  // namespace
+
+void addNoteCommand(CLI::App& program, Commands& commands) {
+    CLI::App* note = program.add_subcommand("note", "The note photos of the windows");
+    note->require_subcommand(1);
+    auto arguments = std::make_shared<NoteArguments>();
+    CommandContext& context = commands.context;
+    const std::string dateHelp = "the window's start, ISO 8601, to the second";
+
+    CLI::App* set = note->add_subcommand("set", "Store a JPEG photo as the window's note image");
+    set->add_option("DATE", arguments->date, dateHelp)->required();
+    set->add_option("FILE", arguments->file, "the JPEG file")->required();
+    commands.add(set, [&context, arguments] { runSet(context, *arguments); });
+
+    CLI::App* get = note->add_subcommand("get", "Write the window's note image as a JPEG file");
+    get->add_option("DATE", arguments->date, dateHelp)->required();
+    get->add_option("-o,--output", arguments->file, "the file to write (replaced whole)")
+        ->required();
+    commands.add(get, [&context, arguments] { runGet(context, *arguments); });
+
+    CLI::App* clean =
+        note->add_subcommand("clean", "Remove the note image files that no window names");
+    commands.add(clean, [&context] { runClean(context); });
+}
+
+}  // namespace ostrel::app
