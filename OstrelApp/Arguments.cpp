@@ -85,7 +85,7 @@ DayOfWeek parseDay(const std::string& name) {
 
 }  // namespace
 
-WeekdaySpec parseWeekdaySpec(const std::string& text) {
+WeekdayWindow parseWeekdayWindow(const std::string& text) {
     const auto equals = text.find('=');
     if (equals == std::string::npos)
         throw UsageError("'" + text + "' is not a day and time such as monday=09:00,8");

@@ -28,12 +28,12 @@ struct TimeOfDay {
 TimeOfDay parseTimeOfDay(const std::string& text, const std::string& what);
 
 // One day of a weekly schedule: "monday=09:00", "monday=09:00,8" or "Monday=09:00,flexible".
-struct WeekdaySpec {
+struct WeekdayWindow {
     DayOfWeek day;
     TimeOfDay time;
     // None: the window type setting.
     std::optional<WindowType> type;
 };
-WeekdaySpec parseWeekdaySpec(const std::string& text);
+WeekdayWindow parseWeekdayWindow(const std::string& text);
 
 }  // namespace ostrel::app

@@ -102,10 +102,10 @@ void addScheduleCommand(CLI::App& program, Commands& commands) {
         const platform::Date now = context.now();
         WeekdayTemplates templates;
         for (const std::string& text : arguments->days) {
-            const WeekdaySpec spec = parseWeekdaySpec(text);
-            auto window = templateWindow(now, spec.time,
-                                         spec.type ? *spec.type : Setting::windowType(), text);
-            if (!templates.emplace(spec.day, window).second)
+            const WeekdayWindow weekday = parseWeekdayWindow(text);
+            auto window = templateWindow(
+                now, weekday.time, weekday.type ? *weekday.type : Setting::windowType(), text);
+            if (!templates.emplace(weekday.day, window).second)
                 throw UsageError("the day of '" + text + "' is given twice");
         }
         context.lockDataFolder();

@@ -44,9 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(time.hour >= 0 && time.hour <= 23 && time.minute >= 0 && time.minute <= 59);
     });
     refusedOrChecked([&] {
-        const WeekdaySpec spec = parseWeekdaySpec(text);
-        check(spec.time.hour >= 0 && spec.time.hour <= 23);
-        if (spec.type) checkType(*spec.type);
+        const WeekdayWindow weekday = parseWeekdayWindow(text);
+        check(weekday.time.hour >= 0 && weekday.time.hour <= 23);
+        if (weekday.type) checkType(*weekday.type);
     });
     refusedOrChecked([&] { (void)parseDate(text, "x"); });
     return 0;
