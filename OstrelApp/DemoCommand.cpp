@@ -6,6 +6,7 @@
 
 #include "OstrelApp/CommandErrors.h"
 #include "OstrelApp/Commands.h"
+#include "OstrelApp/Lookups.h"
 #include "OstrelApp/MainQueueWait.h"
 #include "OstrelKit/foundation/SharedDefaults.h"
 #include "OstrelKit/manager/WindowManager.h"
@@ -22,17 +23,9 @@ bool hasStoredManager() {
            platform::UserDefaults::standard()->object(WindowManager::kWindowManagerKey).has_value();
 }
 
-bool hasWeights(platform::Date now) {
-    auto loaded = std::make_shared<std::optional<std::vector<std::shared_ptr<LoggedWeight>>>>();
-    WeightManager::shared()->loadWeights(WeightUnit::kilograms, DaysInPast::max(), now,
-                                         [loaded](auto weights) { *loaded = std::move(weights); });
-    serveMainQueueUntil([loaded] { return loaded->has_value(); }, "loading the weights");
-    return !(*loaded)->empty();
-}
-
 void runDemo(CommandContext& context) {
     context.lockDataFolder();
-    if (hasStoredManager() || hasWeights(context.now()))
+    if (hasStoredManager() || !loadAllWeights(WeightUnit::kilograms, context.now()).empty())
         throw CommandFailure(
             "the data folder already holds windows or weights; the demo is "
             "only written into an empty one");

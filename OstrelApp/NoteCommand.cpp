@@ -1,5 +1,4 @@
 // `ostrel note set|get|clean`: the note photos of the windows.
-#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -7,6 +6,7 @@
 #include "OstrelApp/Arguments.h"
 #include "OstrelApp/CommandErrors.h"
 #include "OstrelApp/Commands.h"
+#include "OstrelApp/Lookups.h"
 #include "OstrelApp/MainQueueWait.h"
 #include "OstrelApp/Output.h"
 #include "OstrelKit/foundation/ErrorDescriptions.h"
@@ -26,18 +26,6 @@ struct NoteArguments {
     std::string date;
     std::string file;
 };
-
-// The window of the history, or the current one, that starts at the date, to the second.
-std::shared_ptr<Window> windowStartingAt(const WindowManager& manager, const std::string& text) {
-    const double start = std::floor(parseDate(text, "the start").timeIntervalSince1970());
-    const auto startsThen = [start](const std::shared_ptr<Window>& window) {
-        return window && std::floor(window->startDate().timeIntervalSince1970()) == start;
-    };
-    if (startsThen(manager.currentWindow())) return manager.currentWindow();
-    for (const auto& window : manager.previousWindows())
-        if (startsThen(window)) return window;
-    throw CommandFailure("no window starts at " + text);
-}
 
 // The uploads and clean-ups run in the background; the program must not end before them.
 void servePendingNoteImageWork() {
@@ -59,7 +47,8 @@ void runSet(CommandContext& context, const NoteArguments& arguments) {
     if (!image) throw CommandFailure(arguments.file + " is not a JPEG image");
     context.lockDataFolder();
     const auto manager = WindowManager::shared();
-    const auto window = windowStartingAt(*manager, arguments.date);
+    const auto window =
+        windowStartingAt(*manager, arguments.date, WindowsSearched::historyAndCurrent);
     const auto before = window->noteImageName();
     updateNoteImage(*window, *image);
     if (window->noteImageName() == before)
@@ -75,7 +64,8 @@ void runSet(CommandContext& context, const NoteArguments& arguments) {
 
 void runGet(CommandContext& context, const NoteArguments& arguments) {
     const auto manager = WindowManager::shared();
-    const auto window = windowStartingAt(*manager, arguments.date);
+    const auto window =
+        windowStartingAt(*manager, arguments.date, WindowsSearched::historyAndCurrent);
     const auto promise = noteImage(*window);
     serveMainQueueUntil([promise] { return !promise->isPending(); }, "the note image");
     const auto state = promise->state();

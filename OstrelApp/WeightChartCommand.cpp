@@ -7,6 +7,7 @@
 
 #include "OstrelApp/CommandErrors.h"
 #include "OstrelApp/Commands.h"
+#include "OstrelApp/Lookups.h"
 #include "OstrelApp/MainQueueWait.h"
 #include "OstrelApp/Output.h"
 #include "OstrelKit/foundation/DateHelpers.h"
@@ -39,13 +40,7 @@ nlohmann::ordered_json numberJSON(const std::optional<double>& value) {
 void runChart(CommandContext& context, const ChartArguments& arguments) {
     const auto range = DateRange::fromRawValue(arguments.range);
     if (!range) throw UsageError("--range '" + arguments.range + "' is not a date range");
-    WeightUnit unit = Setting::weightUnit().value();
-    if (!arguments.unit.empty()) {
-        const auto given = weightUnitFromRawValue(arguments.unit);
-        if (!given)
-            throw UsageError("--unit '" + arguments.unit + "' is not kilograms, pounds or stone");
-        unit = *given;
-    }
+    const WeightUnit unit = weightUnitOrSetting(arguments.unit);
     const platform::Date now = context.now();
     using Point = WeightManager::WeightChartDataPoint;
     auto points = std::make_shared<std::optional<std::vector<Point>>>();

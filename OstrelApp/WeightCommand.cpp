@@ -1,5 +1,4 @@
 // `ostrel weight add|delete|list|authorize`: logged weights through the weight manager.
-#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,6 +7,7 @@
 #include "OstrelApp/Arguments.h"
 #include "OstrelApp/CommandErrors.h"
 #include "OstrelApp/Commands.h"
+#include "OstrelApp/Lookups.h"
 #include "OstrelApp/MainQueueWait.h"
 #include "OstrelApp/Output.h"
 #include "OstrelApp/TerminalPrompt.h"
@@ -26,20 +26,6 @@ struct WeightArguments {
     std::string unit;
     std::string date;
 };
-
-WeightUnit unitOrSetting(const std::string& text) {
-    if (text.empty()) return Setting::weightUnit().value();
-    if (const auto unit = weightUnitFromRawValue(text)) return *unit;
-    throw UsageError("--unit '" + text + "' is not kilograms, pounds or stone");
-}
-
-std::vector<std::shared_ptr<LoggedWeight>> loadAll(WeightUnit unit, platform::Date now) {
-    auto loaded = std::make_shared<std::optional<std::vector<std::shared_ptr<LoggedWeight>>>>();
-    WeightManager::shared()->loadWeights(unit, DaysInPast::max(), now,
-                                         [loaded](auto weights) { *loaded = std::move(weights); });
-    serveMainQueueUntil([loaded] { return loaded->has_value(); }, "loading the weights");
-    return std::move(**loaded);
-}
 
 void expectSuccess(const std::function<void(WeightManager::SuccessCompletion)>& operation,
                    const std::string& what) {
@@ -67,7 +53,7 @@ nlohmann::ordered_json weightJSON(const LoggedWeight& weight, WeightUnit unit) {
 void runAdd(CommandContext& context, const WeightArguments& arguments) {
     const double value = parseNumber(arguments.value, "the weight");
     if (!(value > 0)) throw UsageError("the weight '" + arguments.value + "' is not more than 0");
-    const WeightUnit unit = unitOrSetting(arguments.unit);
+    const WeightUnit unit = weightUnitOrSetting(arguments.unit);
     const platform::Date date =
         arguments.date.empty() ? context.now() : parseDate(arguments.date, "--date");
     context.lockDataFolder();
@@ -84,13 +70,11 @@ void runAdd(CommandContext& context, const WeightArguments& arguments) {
 void runDelete(CommandContext& context, const WeightArguments& arguments) {
     const platform::Date date = parseDate(arguments.date, "the date");
     context.lockDataFolder();
-    const auto weights = loadAll(WeightUnit::kilograms, context.now());
+    const auto weights = loadAllWeights(WeightUnit::kilograms, context.now());
     std::shared_ptr<LoggedWeight> found;
     // Dates are given to the second.
     for (const auto& weight : weights)
-        if (std::floor(weight->date().timeIntervalSince1970()) ==
-            std::floor(date.timeIntervalSince1970()))
-            found = weight;
+        if (sameSecond(weight->date(), date)) found = weight;
     if (!found) throw CommandFailure("no weight is logged at " + arguments.date);
     expectSuccess(
         [&](auto completion) { WeightManager::shared()->deleteWeight(found, completion); },
@@ -103,8 +87,8 @@ void runDelete(CommandContext& context, const WeightArguments& arguments) {
 }
 
 void runList(CommandContext& context, const WeightArguments& arguments) {
-    const WeightUnit unit = unitOrSetting(arguments.unit);
-    const auto weights = loadAll(unit, context.now());
+    const WeightUnit unit = weightUnitOrSetting(arguments.unit);
+    const auto weights = loadAllWeights(unit, context.now());
     if (context.json) {
         nlohmann::ordered_json list = nlohmann::ordered_json::array();
         for (const auto& weight : weights) list.push_back(weightJSON(*weight, unit));

@@ -1,6 +1,5 @@
 // `ostrel open|close|discard` and `ostrel history ...`: the user's actions on the current
 // window and the history operations of the shared manager.
-#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,6 +7,7 @@
 #include "OstrelApp/Arguments.h"
 #include "OstrelApp/CommandErrors.h"
 #include "OstrelApp/Commands.h"
+#include "OstrelApp/Lookups.h"
 #include "OstrelApp/Output.h"
 #include "OstrelApp/WindowActions.h"
 #include "OstrelKit/manager/WindowManager.h"
@@ -25,17 +25,6 @@ struct WindowArguments {
     std::string from;
     std::string to;
 };
-
-// The history window that starts at the date, to the second; throws when there is none.
-std::shared_ptr<Window> historyWindowStartingAt(const WindowManager& manager,
-                                                const std::string& text) {
-    const platform::Date start = parseDate(text, "the start");
-    for (const auto& window : manager.previousWindows())
-        if (std::floor(window->startDate().timeIntervalSince1970()) ==
-            std::floor(start.timeIntervalSince1970()))
-            return window;
-    throw CommandFailure("no window of the history starts at " + text);
-}
 
 void printCurrent(CommandContext& context, const WindowManager& manager) {
     if (context.json) {
@@ -91,7 +80,7 @@ void runHistoryAdd(CommandContext& context, const WindowArguments& arguments) {
 void runHistoryDelete(CommandContext& context, const WindowArguments& arguments) {
     context.lockDataFolder();
     const auto manager = WindowManager::shared();
-    const auto window = historyWindowStartingAt(*manager, arguments.start);
+    const auto window = windowStartingAt(*manager, arguments.start, WindowsSearched::history);
     manager->deleteWindow(window, false, context.now());
     if (context.json)
         context.printJSON(windowJSON(window));
@@ -102,7 +91,7 @@ void runHistoryDelete(CommandContext& context, const WindowArguments& arguments)
 void runHistoryReopen(CommandContext& context, const WindowArguments& arguments) {
     context.lockDataFolder();
     const auto manager = WindowManager::shared();
-    const auto window = historyWindowStartingAt(*manager, arguments.start);
+    const auto window = windowStartingAt(*manager, arguments.start, WindowsSearched::history);
     const auto before = manager->currentWindow();
     manager->reopenWindow(window, context.now());
     if (manager->currentWindow() == before)
