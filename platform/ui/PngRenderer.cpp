@@ -3,13 +3,16 @@
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 #include <pango/pangocairo.h>
-#include <png.h>
+#include <zlib.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
-#include <csetjmp>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/ui/PangoSupport.h"
@@ -221,22 +224,14 @@ void drawItems(cairo_t* cr, const DisplayList& list) {
     while (!scopes.empty()) close(scopes.back().first);
 }
 
-void appendBytes(png_structp png, png_bytep bytes, png_size_t length) {
-    static_cast<Data*>(png_get_io_ptr(png))->append(bytes, length);
-}
-
-void flushNothing(png_structp) {}
-
-[[noreturn]] void stopOnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-
-void ignoreWarning(png_structp, png_const_charp) {}
-
 // Straight alpha from premultiplied, rounded as cairo's PNG writer does.
 inline std::uint8_t unpremultiply(std::uint32_t channel, std::uint32_t alpha) {
     return static_cast<std::uint8_t>((channel * 255 + alpha / 2) / alpha);
 }
 
+// One row as PNG scanline bytes: filter type none, then RGB or RGBA.
 void convertRow(const std::uint32_t* pixels, int width, bool opaque, std::uint8_t* out) {
+    *out++ = 0;
     for (int x = 0; x < width; ++x) {
         const std::uint32_t pixel = pixels[x];
         const std::uint32_t alpha = pixel >> 24;
@@ -244,6 +239,13 @@ void convertRow(const std::uint32_t* pixels, int width, bool opaque, std::uint8_
             *out++ = static_cast<std::uint8_t>(pixel >> 16);
             *out++ = static_cast<std::uint8_t>(pixel >> 8);
             *out++ = static_cast<std::uint8_t>(pixel);
+        } else if (alpha == 0xFF) {
+            // Most of a widget is opaque: no division, the same bytes.
+            out[0] = static_cast<std::uint8_t>(pixel >> 16);
+            out[1] = static_cast<std::uint8_t>(pixel >> 8);
+            out[2] = static_cast<std::uint8_t>(pixel);
+            out[3] = 0xFF;
+            out += 4;
         } else if (alpha == 0) {
             out[0] = out[1] = out[2] = out[3] = 0;
             out += 4;
@@ -254,6 +256,115 @@ void convertRow(const std::uint32_t* pixels, int width, bool opaque, std::uint8_
             *out++ = static_cast<std::uint8_t>(alpha);
         }
     }
+}
+
+// The image data is deflated in strips of rows on several threads, as parallel gzip does:
+// each strip is a raw deflate stream ended by a sync flush (the last one finished), so the
+// strips join into one zlib stream whose checksum is combined from theirs. Strips depend on
+// the width only, so the bytes are the same however many threads ran.
+constexpr std::size_t kStripBytes = 64 * 1024;
+// Each encoder holds about 320 KB (deflate's window and tables at memory level 7, a strip of
+// rows and its output); four keep the widget's memory small and take most of the time off.
+constexpr unsigned kMaximumEncoders = 4;
+
+struct Strip {
+    std::vector<std::uint8_t> deflated;
+    uLong adler = 0;
+    uLong length = 0;
+};
+
+// The strips of one picture, shared by its encoders.
+struct StripJob {
+    const Bitmap& bitmap;
+    bool opaque;
+    int rowsPerStrip;
+    std::size_t rowBytes;
+    std::vector<Strip> strips;
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+};
+
+// One thread's deflate state and scratch rows. Everything is allocated by the thread that
+// makes it, before any helper starts, so helpers take no memory of their own beyond the
+// strips' deflated bytes.
+class StripEncoder {
+  public:
+    explicit StripEncoder(StripJob& job) : job_(job) {
+        ready_ = deflateInit2(&stream_, 1, Z_DEFLATED, -15, 7, Z_DEFAULT_STRATEGY) == Z_OK;
+        const std::size_t rawBytes = job.rowBytes * static_cast<std::size_t>(job.rowsPerStrip);
+        raw_.resize(rawBytes);
+        if (ready_) out_.resize(deflateBound(&stream_, static_cast<uLong>(rawBytes)) + 16);
+    }
+    ~StripEncoder() {
+        if (ready_) deflateEnd(&stream_);
+    }
+    StripEncoder(const StripEncoder&) = delete;
+    StripEncoder& operator=(const StripEncoder&) = delete;
+
+    // Encodes strips until none is left; on a failure of zlib or memory, stops every encoder.
+    void run() noexcept {
+        bool ok = ready_;
+        try {
+            for (std::size_t index; ok && (index = job_.next.fetch_add(1)) < job_.strips.size();)
+                ok = encode(index);
+        } catch (...) {
+            ok = false;
+        }
+        if (!ok) {
+            job_.failed.store(true);
+            job_.next.store(job_.strips.size());
+        }
+    }
+
+  private:
+    bool encode(std::size_t index) {
+        const Bitmap& bitmap = job_.bitmap;
+        const int first = static_cast<int>(index) * job_.rowsPerStrip;
+        const int last = std::min(bitmap.height, first + job_.rowsPerStrip);
+        const std::size_t rawBytes = job_.rowBytes * static_cast<std::size_t>(last - first);
+        for (int y = first; y < last; ++y)
+            convertRow(bitmap.pixels.data() +
+                           static_cast<std::size_t>(y) * static_cast<std::size_t>(bitmap.width),
+                       bitmap.width, job_.opaque,
+                       raw_.data() + job_.rowBytes * static_cast<std::size_t>(y - first));
+        const bool final = index + 1 == job_.strips.size();
+        if (deflateReset(&stream_) != Z_OK) return false;
+        stream_.next_in = raw_.data();
+        stream_.avail_in = static_cast<uInt>(rawBytes);
+        stream_.next_out = out_.data();
+        stream_.avail_out = static_cast<uInt>(out_.size());
+        const int status = deflate(&stream_, final ? Z_FINISH : Z_SYNC_FLUSH);
+        if (stream_.avail_in != 0 || (final ? status != Z_STREAM_END : status != Z_OK))
+            return false;
+        Strip& strip = job_.strips[index];
+        strip.deflated.assign(out_.begin(), out_.end() - stream_.avail_out);
+        strip.adler = adler32(adler32(0, nullptr, 0), raw_.data(), static_cast<uInt>(rawBytes));
+        strip.length = static_cast<uLong>(rawBytes);
+        return true;
+    }
+
+    StripJob& job_;
+    z_stream stream_{};
+    bool ready_ = false;
+    std::vector<std::uint8_t> raw_;
+    std::vector<std::uint8_t> out_;
+};
+
+void appendBigEndian(Data& bytes, std::uint32_t value) {
+    const std::uint8_t be[4] = {
+        static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
+        static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
+    bytes.append(be, 4);
+}
+
+void appendChunk(Data& bytes, const char (&type)[5], const std::vector<std::uint8_t>& body) {
+    appendBigEndian(bytes, static_cast<std::uint32_t>(body.size()));
+    bytes.append(type, 4);
+    bytes.append(body.data(), body.size());
+    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
+    // crc32 with no buffer answers its initial value, so an empty body is left out.
+    if (!body.empty()) crc = crc32(crc, body.data(), static_cast<uInt>(body.size()));
+    appendBigEndian(bytes, static_cast<std::uint32_t>(crc));
 }
 
 }  // namespace
@@ -299,35 +410,64 @@ std::optional<Data> encodePNG(const Bitmap& bitmap) {
     for (std::size_t i = 0; i < pixelCount && opaque; ++i)
         opaque = (bitmap.pixels[i] >> 24) == 0xFF;
 
-    png_structp png =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, stopOnError, ignoreWarning);
-    if (png == nullptr) return std::nullopt;
-    png_infop info = png_create_info_struct(png);
-    Data bytes;
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(bitmap.width) * 4);
-    if (info == nullptr || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return std::nullopt;
-    }
-    png_set_write_fn(png, &bytes, appendBytes, flushNothing);
     // Widget pictures are mostly flat colour: the fastest deflate level without row filters
-    // compresses them as well as cairo's default (level 6, adaptive filters) at a quarter of
+    // compresses them as well as cairo's writer (level 6, adaptive filters) at a quarter of
     // the time.
-    png_set_compression_level(png, 1);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(bitmap.width),
-                 static_cast<png_uint_32>(bitmap.height), 8,
-                 opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
-    png_write_info(png, info);
-    for (int y = 0; y < bitmap.height; ++y) {
-        convertRow(bitmap.pixels.data() +
-                       static_cast<std::size_t>(y) * static_cast<std::size_t>(bitmap.width),
-                   bitmap.width, opaque, row.data());
-        png_write_row(png, row.data());
+    const std::size_t rowBytes = 1 + static_cast<std::size_t>(bitmap.width) * (opaque ? 3 : 4);
+    const int rowsPerStrip = static_cast<int>(std::min<std::size_t>(
+        static_cast<std::size_t>(bitmap.height), std::max<std::size_t>(1, kStripBytes / rowBytes)));
+    StripJob job{bitmap, opaque, rowsPerStrip, rowBytes, {}};
+    job.strips.resize(static_cast<std::size_t>((bitmap.height + rowsPerStrip - 1) / rowsPerStrip));
+    const auto count = static_cast<unsigned>(std::min<std::size_t>(
+        {job.strips.size(), kMaximumEncoders, std::max(1U, std::thread::hardware_concurrency())}));
+    std::vector<std::unique_ptr<StripEncoder>> encoders;
+    for (unsigned i = 0; i < count; ++i) encoders.push_back(std::make_unique<StripEncoder>(job));
+    std::vector<std::thread> helpers;
+    for (unsigned i = 1; i < count; ++i) {
+        try {
+            helpers.emplace_back([&encoder = *encoders[i]] { encoder.run(); });
+        } catch (const std::system_error&) {
+            break;  // fewer threads: this one encodes what is left
+        }
     }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
+    encoders.front()->run();
+    for (auto& helper : helpers) helper.join();
+    encoders.clear();
+    if (job.failed.load()) return std::nullopt;
+
+    Data bytes;
+    static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    bytes.append(kSignature, sizeof kSignature);
+    std::vector<std::uint8_t> header(13);
+    for (int i = 0; i < 4; ++i) {
+        header[static_cast<std::size_t>(i)] =
+            static_cast<std::uint8_t>(static_cast<std::uint32_t>(bitmap.width) >> (24 - 8 * i));
+        header[static_cast<std::size_t>(4 + i)] =
+            static_cast<std::uint8_t>(static_cast<std::uint32_t>(bitmap.height) >> (24 - 8 * i));
+    }
+    header[8] = 8;               // bits a channel
+    header[9] = opaque ? 2 : 6;  // RGB or RGBA; compression, filter and interlace stay 0
+    appendChunk(bytes, "IHDR", header);
+
+    // The zlib stream in one chunk: its header (deflate, 32 KB window, fastest level), the
+    // strips, the checksum of all the scanlines.
+    static constexpr std::uint8_t kZlibHeader[2] = {0x78, 0x01};
+    std::size_t length = sizeof kZlibHeader + 4;
+    for (const Strip& strip : job.strips) length += strip.deflated.size();
+    appendBigEndian(bytes, static_cast<std::uint32_t>(length));
+    const std::size_t typeAt = bytes.size();
+    bytes.append("IDAT", 4);
+    bytes.append(kZlibHeader, sizeof kZlibHeader);
+    uLong adler = adler32(0, nullptr, 0);
+    for (Strip& strip : job.strips) {
+        bytes.append(strip.deflated.data(), strip.deflated.size());
+        adler = adler32_combine(adler, strip.adler, static_cast<z_off_t>(strip.length));
+        std::vector<std::uint8_t>().swap(strip.deflated);
+    }
+    appendBigEndian(bytes, static_cast<std::uint32_t>(adler));
+    appendBigEndian(bytes, static_cast<std::uint32_t>(
+                               crc32(0, bytes.data() + typeAt, static_cast<uInt>(length + 4))));
+    appendChunk(bytes, "IEND", {});
     return bytes;
 }
 

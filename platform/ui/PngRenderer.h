@@ -30,8 +30,8 @@ struct Bitmap {
 std::optional<Bitmap> renderBitmap(const DisplayList& list, const RenderOptions& options = {});
 
 // The bitmap as lossless PNG bytes, 8 bits a channel with straight alpha (RGB when every
-// pixel is opaque); the same pixels as cairo's own PNG writer gives, compressed for speed.
-// Nothing for an empty bitmap.
+// pixel is opaque); the same pixels as cairo's own PNG writer gives, compressed for speed
+// on up to four threads. Nothing for an empty bitmap.
 std::optional<Data> encodePNG(const Bitmap& bitmap);
 
 // renderBitmap, then encodePNG.

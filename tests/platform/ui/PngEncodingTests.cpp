@@ -1,9 +1,12 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -47,6 +50,31 @@ std::vector<std::uint8_t> decodedRGBA(const Data& png, int& width, int& height) 
     return pixels;
 }
 
+// Readers differ in what they check, so the chunks are checked here: the signature, each
+// chunk's CRC, and IEND last.
+::testing::AssertionResult wellFormed(const Data& png) {
+    static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (png.size() < 8 || std::memcmp(png.data(), kSignature, 8) != 0)
+        return ::testing::AssertionFailure() << "no PNG signature";
+    auto be = [&](std::size_t at) {
+        return std::uint32_t{png.data()[at]} << 24 | std::uint32_t{png.data()[at + 1]} << 16 |
+               std::uint32_t{png.data()[at + 2]} << 8 | std::uint32_t{png.data()[at + 3]};
+    };
+    std::string last;
+    for (std::size_t at = 8; at < png.size();) {
+        if (png.size() - at < 12) return ::testing::AssertionFailure() << "cut chunk at " << at;
+        const std::size_t length = be(at);
+        if (png.size() - at - 12 < length)
+            return ::testing::AssertionFailure() << "chunk longer than the file at " << at;
+        last.assign(reinterpret_cast<const char*>(png.data() + at + 4), 4);
+        const auto crc = crc32(0, png.data() + at + 4, static_cast<uInt>(length + 4));
+        if (crc != be(at + 8 + length)) return ::testing::AssertionFailure() << last << ": bad CRC";
+        at += 12 + length;
+    }
+    if (last != "IEND") return ::testing::AssertionFailure() << "ends with " << last;
+    return ::testing::AssertionSuccess();
+}
+
 TEST_F(PngEncodingTest, DecodesToTheSamePixelsAsCairosWriterAtMostTwiceItsSize) {
     // Opaque pictures (a background) and ones with every shade of alpha (none, and a
     // translucent overlay), where straight alpha must be rounded exactly as before.
@@ -68,6 +96,7 @@ TEST_F(PngEncodingTest, DecodesToTheSamePixelsAsCairosWriterAtMostTwiceItsSize) 
         ASSERT_TRUE(bitmap);
         const std::optional<Data> ours = encodePNG(*bitmap);
         ASSERT_TRUE(ours);
+        EXPECT_TRUE(wellFormed(*ours));
         const Data before = cairoPNG(*bitmap);
         int width = 0, height = 0, beforeWidth = 0, beforeHeight = 0;
         const auto pixels = decodedRGBA(*ours, width, height);
@@ -78,6 +107,40 @@ TEST_F(PngEncodingTest, DecodesToTheSamePixelsAsCairosWriterAtMostTwiceItsSize) 
         EXPECT_EQ(beforeHeight, height);
         EXPECT_TRUE(pixels == beforePixels);
         EXPECT_LE(ours->size(), 2 * before.size());
+    }
+}
+
+TEST_F(PngEncodingTest, NoisePicturesOfManyStripsDecodeToCairosPixels) {
+    // Noise does not compress, so every strip boundary shows in the stream; tall, wide and
+    // single-pixel shapes give one strip, many, and a short last one.
+    std::mt19937 random(7);
+    struct Case {
+        int width;
+        int height;
+        bool opaque;
+    };
+    for (const Case& c : {Case{1, 1, false}, Case{3, 30000, false}, Case{2000, 200, true},
+                          Case{2000, 200, false}, Case{777, 333, true}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) +
+                     (c.opaque ? " opaque" : " translucent"));
+        Bitmap bitmap{c.width, c.height,
+                      std::vector<std::uint32_t>(static_cast<std::size_t>(c.width) *
+                                                 static_cast<std::size_t>(c.height))};
+        for (auto& pixel : bitmap.pixels) {
+            const std::uint32_t alpha = c.opaque ? 255 : random() % 256;
+            std::uint32_t value = alpha << 24;
+            for (int shift : {16, 8, 0}) value |= (random() % (alpha + 1)) << shift;
+            pixel = value;
+        }
+        const std::optional<Data> ours = encodePNG(bitmap);
+        ASSERT_TRUE(ours);
+        EXPECT_TRUE(wellFormed(*ours));
+        int width = 0, height = 0, beforeWidth = 0, beforeHeight = 0;
+        const auto pixels = decodedRGBA(*ours, width, height);
+        const auto beforePixels = decodedRGBA(cairoPNG(bitmap), beforeWidth, beforeHeight);
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+        EXPECT_TRUE(pixels == beforePixels);
     }
 }
 
