@@ -207,6 +207,8 @@ ChildResult runChild(const std::vector<std::string>& arguments) {
     const pid_t pid = fork();
     if (pid == 0) {
         if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(126);
+        // As a user runs it: the program finds its resources itself.
+        unsetenv("OSTREL_RESOURCES");
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -234,7 +236,6 @@ class WidgetProcess {
         if (mkdtemp(pattern) == nullptr) return;
         root_ = pattern;
         setenv(std::string(ostrel::kDataHomeVariable).c_str(), (root_ / "home").c_str(), 1);
-        setenv("OSTREL_RESOURCES", OSTREL_SOURCE_DIR "/resources", 1);
         setenv("TZ", "UTC", 1);
         ready_ = runChild({widgetBinary().string(), "load", OSTREL_SOURCE_DIR "/examples/fasting"})
                      .status == 0;

@@ -20,21 +20,30 @@ bool isDirectory(const std::filesystem::path& path) {
     return std::filesystem::is_directory(path, error);
 }
 
+// The executable and the folders beside it stay put while it runs, so they are looked up
+// once: every text of every picture asks for the main bundle.
+const std::filesystem::path& resourcesBesideExecutable() {
+    static const std::filesystem::path found = [] {
+        std::error_code error;
+        auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
+        if (!error) {
+            auto folder = executable.parent_path();
+            for (const auto& candidate :
+                 {folder / ".." / "share" / "ostrel" / "resources", folder / "resources"}) {
+                if (isDirectory(candidate)) return candidate.lexically_normal();
+            }
+        }
+        return std::filesystem::path(OSTREL_SOURCE_DIR) / "resources";
+    }();
+    return found;
+}
+
 std::filesystem::path findMainResources() {
     if (const char* configured = std::getenv(Bundle::kResourcesVariable);
         configured && *configured) {
         return configured;
     }
-    std::error_code error;
-    auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        auto folder = executable.parent_path();
-        for (const auto& candidate :
-             {folder / ".." / "share" / "ostrel" / "resources", folder / "resources"}) {
-            if (isDirectory(candidate)) return candidate.lexically_normal();
-        }
-    }
-    return std::filesystem::path(OSTREL_SOURCE_DIR) / "resources";
+    return resourcesBesideExecutable();
 }
 
 // "zh_Hans_CN" -> "zh-Hans-CN", "zh-Hans", "zh".

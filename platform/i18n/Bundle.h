@@ -21,8 +21,9 @@ class Bundle {
     static constexpr const char* kDefaultTableName = "Localizable";
     static constexpr const char* kResourcesVariable = "OSTREL_RESOURCES";
 
-    // The app's resources, found anew on each call: $OSTREL_RESOURCES when set, else
-    // ../share/ostrel/resources or ./resources beside the executable, else the source tree's.
+    // The app's resources: $OSTREL_RESOURCES when set (read on each call), else
+    // ../share/ostrel/resources or ./resources beside the executable, else the source tree's
+    // (looked up once in the process).
     static Bundle main();
 
     explicit Bundle(std::filesystem::path resourcePath);

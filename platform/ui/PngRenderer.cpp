@@ -262,8 +262,8 @@ void convertRow(const std::uint32_t* pixels, int width, bool opaque, std::uint8_
 // each strip is a raw deflate stream ended by a sync flush (the last one finished), so the
 // strips join into one zlib stream whose checksum is combined from theirs. Strips depend on
 // the width only, so the bytes are the same however many threads ran.
-constexpr std::size_t kStripBytes = 64 * 1024;
-// Each encoder holds about 320 KB (deflate's window and tables at memory level 7, a strip of
+constexpr std::size_t kStripBytes = 32 * 1024;
+// Each encoder holds about 260 KB (deflate's window and tables at memory level 7, a strip of
 // rows and its output); four keep the widget's memory small and take most of the time off.
 constexpr unsigned kMaximumEncoders = 4;
 
