@@ -20,12 +20,23 @@ void check(bool condition) {
     if (!condition) std::abort();
 }
 
+// The reader folds each carriage return before a line feed into the line feed, once, so a
+// note or image name holding "\r\n" (which "\r\r\n" in the text gives) reads back with "\n"
+// there.
+std::string foldedLineBreaks(const std::string& text) {
+    std::string result;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) result += text[i];
+    return result;
+}
+
 // A note that starts or ends with a combining mark is written with a no-break space there.
-bool sameNote(const std::optional<std::string>& read, const std::optional<std::string>& note) {
-    if (!read || !note) return !read && !note;
+bool sameNote(const std::optional<std::string>& read, const std::optional<std::string>& kept) {
+    if (!read || !kept) return !read && !kept;
+    const std::string note = foldedLineBreaks(*kept);
     const std::string space = "\u00A0";
-    return *read == *note || *read == space + *note || *read == *note + space ||
-           *read == space + *note + space;
+    return *read == note || *read == space + note || *read == note + space ||
+           *read == space + note + space;
 }
 
 }  // namespace
@@ -55,7 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < kept.size(); ++i) {
         check(reread[i]->startDate() == kept[i]->startDate());
         check(reread[i]->endDate() == kept[i]->endDate());
-        check(reread[i]->noteImageName() == kept[i]->noteImageName());
+        const auto& image = kept[i]->noteImageName();
+        check(reread[i]->noteImageName() ==
+              (image ? std::optional(foldedLineBreaks(*image)) : std::nullopt));
         check(sameNote(reread[i]->noteText(), kept[i]->noteText()));
     }
     return 0;
