@@ -126,6 +126,19 @@ A parseCase(const std::string& text, const std::string& name) {
 template <class A>
 constexpr bool kSettableFromText = !std::is_same_v<A, std::vector<platform::Date>>;
 
+// The text and JSON of a setting whose value may be none.
+template <class Getter>
+void describeOptional(SettingRow& result, Getter getter) {
+    result.text = [getter] {
+        const auto value = getter().value();
+        return value ? valueText(*value) : std::string("none");
+    };
+    result.json = [getter] {
+        const auto value = getter().value();
+        return value ? valueJSON(*value) : nlohmann::ordered_json(nullptr);
+    };
+}
+
 template <class Getter>
 SettingRow row(std::string name, Getter getter) {
     using S = std::remove_cvref_t<std::invoke_result_t<Getter>>;
@@ -139,14 +152,7 @@ SettingRow row(std::string name, Getter getter) {
         using Value = std::remove_cvref_t<decltype(getter().value())>;
         if constexpr (IsOptional<Value>::value) {
             using A = typename Value::value_type;
-            result.text = [getter] {
-                const auto value = getter().value();
-                return value ? valueText(*value) : std::string("none");
-            };
-            result.json = [getter] {
-                const auto value = getter().value();
-                return value ? valueJSON(*value) : nlohmann::ordered_json(nullptr);
-            };
+            describeOptional(result, getter);
             result.set = [getter, name](const std::string& text) {
                 getter().update(parseCase<A>(text, name));
             };
@@ -168,14 +174,7 @@ SettingRow row(std::string name, Getter getter) {
             IsOptional<Value>::value && !std::is_same_v<Value, std::optional<std::string>>;
         if constexpr (orNil) {
             using A = typename Value::value_type;
-            result.text = [getter] {
-                const auto value = getter().value();
-                return value ? valueText(*value) : std::string("none");
-            };
-            result.json = [getter] {
-                const auto value = getter().value();
-                return value ? valueJSON(*value) : nlohmann::ordered_json(nullptr);
-            };
+            describeOptional(result, getter);
             if constexpr (kSettableFromText<A>)
                 result.set = [getter, name](const std::string& text) {
                     getter().update(parsePrimitive<A>(text, name));

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <string>
 
+#include "BestTime.h"
 #include "OstrelKit/foundation/CSVParser.h"
 
 namespace {
@@ -42,17 +43,6 @@ std::size_t countSeparators(const std::string& text) {
         std::count_if(text.begin(), text.end(), [](char c) { return c == ',' || c == '\n'; }));
 }
 
-double secondsOfBarePass(const std::string& text) {
-    double best = 1e9;
-    for (int run = 0; run < 5; ++run) {
-        const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(countSeparators(text));
-        best = std::min(
-            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
-
 void BM_BareSeparatorCount(benchmark::State& state) {
     const std::string text = eatingWindows(false);
     for (auto _ : state) benchmark::DoNotOptimize(countSeparators(text));
@@ -61,7 +51,8 @@ void BM_BareSeparatorCount(benchmark::State& state) {
 
 void parse(benchmark::State& state, bool openQuote) {
     const std::string text = eatingWindows(openQuote);
-    const double bare = secondsOfBarePass(text);
+    const double bare =
+        bench_support::bestSeconds([&] { benchmark::DoNotOptimize(countSeparators(text)); });
     std::size_t rows = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {

@@ -13,6 +13,7 @@
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
 
+#include "BestTime.h"
 #include "platform/uikit/UIImage.h"
 
 namespace {
@@ -63,18 +64,6 @@ std::size_t libjpegEncode(const std::vector<std::uint8_t>& rgb) {
     return size;
 }
 
-double millisecondsOfFloor(const std::vector<std::uint8_t>& rgb) {
-    double best = 1e9;
-    for (int run = 0; run < 3; ++run) {
-        const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(libjpegEncode(rgb));
-        best = std::min(best, std::chrono::duration<double, std::milli>(
-                                  std::chrono::steady_clock::now() - start)
-                                  .count());
-    }
-    return best;
-}
-
 void BM_LibjpegTurboEncode(benchmark::State& state) {
     const auto rgb = photoPixels();
     for (auto _ : state) benchmark::DoNotOptimize(libjpegEncode(rgb));
@@ -82,7 +71,9 @@ void BM_LibjpegTurboEncode(benchmark::State& state) {
 
 void BM_UIImageJpegData(benchmark::State& state) {
     const auto image = platform::UIImage::fromPixels(kWidth, kHeight, photoPixels());
-    const double floor = millisecondsOfFloor(image->rgb());
+    const double floor =
+        1000.0 * bench_support::bestSeconds(
+                     [&] { benchmark::DoNotOptimize(libjpegEncode(image->rgb())); }, 3);
     std::size_t bytes = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {

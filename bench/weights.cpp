@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BestTime.h"
 #include "OstrelKit/foundation/CSVParser.h"
 #include "OstrelKit/settings/Settings.h"
 #include "OstrelKit/weight/WeightCSV.h"
@@ -39,18 +40,6 @@ Weights dailyWeights(int count) {
     return weights;
 }
 
-template <class Work>
-double bestSeconds(Work work, int runs = 5) {
-    double best = 1e9;
-    for (int run = 0; run < runs; ++run) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        best = std::min(
-            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
-
 void BM_AddOneWeightToTenThousand(benchmark::State& state) {
     platform::testing::ScopedEnvironment environment("UTC", "en_US");
     platform::testing::ScopedDataHome home;
@@ -58,7 +47,7 @@ void BM_AddOneWeightToTenThousand(benchmark::State& state) {
     store.addWeights(dailyWeights(kCount), ostrel::WeightUnit::kilograms, [](ostrel::Success) {});
 
     auto listAfterOneMore = dailyWeights(kCount + 1);
-    const double floor = bestSeconds(
+    const double floor = bench_support::bestSeconds(
         [&] { benchmark::DoNotOptimize(platform::JSONEncoder().encode(listAfterOneMore)); });
 
     int i = 0;
@@ -81,8 +70,8 @@ void BM_AddOneWeightToTenThousand(benchmark::State& state) {
 void BM_ImportTenThousandRows(benchmark::State& state) {
     platform::testing::ScopedEnvironment environment("UTC", "en_US");
     const std::string text = ostrel::weightCSV(dailyWeights(kCount), ostrel::WeightUnit::pounds);
-    const double floor =
-        bestSeconds([&] { benchmark::DoNotOptimize(ostrel::CSVParser(text).rows().size()); });
+    const double floor = bench_support::bestSeconds(
+        [&] { benchmark::DoNotOptimize(ostrel::CSVParser(text).rows().size()); });
 
     double total = 0;
     for (auto _ : state) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BestTime.h"
 #include "OstrelKit/foundation/CSVParser.h"
 #include "OstrelKit/foundation/DateHelpers.h"
 #include "OstrelKit/manager/WindowManager.h"
@@ -35,23 +36,11 @@ std::vector<std::shared_ptr<ostrel::Window>> dailyWindows() {
     return windows;
 }
 
-template <class Work>
-double bestSeconds(Work work, int runs = 5) {
-    double best = 1e9;
-    for (int run = 0; run < runs; ++run) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        best = std::min(
-            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
-
 void BM_ExportAndImport1100Windows(benchmark::State& state) {
     platform::testing::ScopedEnvironment environment("America/New_York", "en_US");
     const auto windows = dailyWindows();
     const std::string sample = ostrel::WindowManager::generateTextRepresentation(windows, true);
-    const double floor = bestSeconds([&] {
+    const double floor = bench_support::bestSeconds([&] {
         benchmark::DoNotOptimize(ostrel::CSVParser(sample, ",", std::nullopt,
                                                    ostrel::CSVParser::DoubledQuotes::unescaped)
                                      .rows()
