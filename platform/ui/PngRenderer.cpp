@@ -262,7 +262,7 @@ void convertRow(const std::uint32_t* pixels, int width, bool opaque, std::uint8_
 // each strip is a raw deflate stream ended by a sync flush (the last one finished), so the
 // strips join into one zlib stream whose checksum is combined from theirs. Strips depend on
 // the width only, so the bytes are the same however many threads ran.
-constexpr std::size_t kStripBytes = 32 * 1024;
+constexpr std::size_t kStripBytes = std::size_t{32} * 1024;
 // Each encoder holds about 260 KB (deflate's window and tables at memory level 7, a strip of
 // rows and its output); four keep the widget's memory small and take most of the time off.
 constexpr unsigned kMaximumEncoders = 4;
@@ -442,7 +442,7 @@ std::optional<Data> encodePNG(const Bitmap& bitmap) {
     for (int i = 0; i < 4; ++i) {
         header[static_cast<std::size_t>(i)] =
             static_cast<std::uint8_t>(static_cast<std::uint32_t>(bitmap.width) >> (24 - 8 * i));
-        header[static_cast<std::size_t>(4 + i)] =
+        header[4 + static_cast<std::size_t>(i)] =
             static_cast<std::uint8_t>(static_cast<std::uint32_t>(bitmap.height) >> (24 - 8 * i));
     }
     header[8] = 8;               // bits a channel
