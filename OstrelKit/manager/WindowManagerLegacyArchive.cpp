@@ -9,6 +9,7 @@
 #include "OstrelKit/manager/WindowManager.h"
 #include "OstrelKit/schedules/RepeatingWindowSchedule.h"
 #include "platform/archive/NSKeyedUnarchiver.h"
+#include "platform/core/Error.h"
 #include "platform/core/FatalError.h"
 #include "platform/defaults/UserDefaults.h"
 
@@ -21,10 +22,17 @@ std::shared_ptr<WindowManager> WindowManager::decodeLegacyArchive(platform::NSCo
     auto manager = std::make_shared<WindowManager>(Date::distantPast());
     manager->currentWindow_ = coder.decodeArchivedObject(kCurrentWindowKey).as<Window>();
 
-    const ArchivedObject schedule = coder.decodeArchivedObject(kScheduleKey);
-    manager->schedule_ = schedule.as<WindowSchedule>();
-    // Kept for the loader: an object here that is no schedule would be lost by a save.
-    manager->scheduleWasUnreadable_ = !schedule.isNull() && !manager->schedule_;
+    // A schedule no archive could hold (a fasting goal's class was never registered) or
+    // one that cannot be read is no schedule; the windows beside it still load. Kept for
+    // the loader: an object here that is no schedule would be lost by a save.
+    try {
+        const ArchivedObject schedule = coder.decodeArchivedObject(kScheduleKey);
+        manager->schedule_ = schedule.as<WindowSchedule>();
+        manager->scheduleWasUnreadable_ = !schedule.isNull() && !manager->schedule_;
+    } catch (const platform::NSError&) {
+        manager->schedule_ = nullptr;
+        manager->scheduleWasUnreadable_ = true;
+    }
 
     const ArchivedObject history = coder.decodeArchivedObject(kPreviousWindowsKey);
     if (const auto* elements = history.get<ArchivedObject::Array>()) {

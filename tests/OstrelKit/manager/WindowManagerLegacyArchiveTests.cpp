@@ -136,7 +136,8 @@ TEST_F(WindowManagerLegacyArchiveTest, FallbacksForMissingAndWrongKinds) {
     EXPECT_TRUE(noHistory->previousWindows().empty());
 }
 
-// A fasting-goal schedule was never archivable.
+// A fasting-goal schedule was never archivable: it reads as no schedule, and the windows
+// beside it still load.
 TEST_F(WindowManagerLegacyArchiveTest, AFastingGoalScheduleReadsAsNoSchedule) {
     for (const char* className :
          {"OstrelKit.FastingGoalSchedule", "OstrelKit_watchOS.FastingGoalSchedule",
@@ -146,14 +147,23 @@ TEST_F(WindowManagerLegacyArchiveTest, AFastingGoalScheduleReadsAsNoSchedule) {
         const Ref goal =
             archive.object(className, {{"targetFastingDuration", plist_new_real(57600)},
                                        {"startDate", TestArchive::uid(archive.date(0))}});
+        const Ref current = archivedWindow(archive, utc(2024, 6, 3, 16), utc(2024, 6, 4));
+        const Ref history =
+            archive.array({archivedWindow(archive, utc(2024, 6, 1, 16), utc(2024, 6, 2))});
         const auto bytes =
-            archiveManager(archive, "OstrelKit.WindowManager", {{}, goal, {}, {}, {}});
+            archiveManager(archive, "OstrelKit.WindowManager", {current, goal, history, {}, {}});
         // Its class was never registered, so the goal's own archive decoder (which ends the
-        // process) is never reached: the archive is refused and gives no manager.
-        EXPECT_THROW(unarchive<WindowManager>(bytes), platform::NSError);
+        // process) is never reached.
         auto defaults = sharedUserDefaults();
         defaults->set(platform::PropertyListValue(bytes), "archived");
-        EXPECT_EQ(WindowManager::unarchiveWindowManager("archived", *defaults), nullptr);
+        const auto manager = WindowManager::unarchiveWindowManager("archived", *defaults);
+        ASSERT_TRUE(manager);
+        EXPECT_EQ(manager->schedule(), nullptr);
+        EXPECT_TRUE(manager->scheduleWasUnreadable());
+        ASSERT_TRUE(manager->currentWindow());
+        EXPECT_EQ(manager->currentWindow()->startDate(), utc(2024, 6, 3, 16));
+        ASSERT_EQ(manager->previousWindows().size(), 1u);
+        EXPECT_EQ(manager->previousWindows()[0]->startDate(), utc(2024, 6, 1, 16));
     }
 }
 
