@@ -223,6 +223,13 @@ TEST_F(ProgramTest, LinksOfActionsAndOfTheWidgetsScreens) {
     EXPECT_EQ(ok({"link", "ostrel://largeWidgetWater"}),
               "ostrel://largeWidgetWater opens a screen of the app, which this program does not "
               "have\n");
+    // Closing to edit needs an open window too; editing asks nothing of the window.
+    const RunResult closeAndEdit = run({"link", "ostrel://closeWindowAndEdit"});
+    EXPECT_EQ(closeAndEdit.exitCode, 1);
+    EXPECT_EQ(closeAndEdit.err, "ostrel: Your eating window is not currently open.\n");
+    EXPECT_EQ(okJSON({"link", "ostrel://editWindow"}), nlohmann::ordered_json::parse(R"({
+        "action": "editWindow",
+        "currentWindow": {"startDate": "2024-05-06T14:30:00Z", "endDate": "2024-05-07T06:30:00Z"}})"));
 }
 
 TEST_F(ProgramTest, TimelineOfAnEmptyManagerIsOnePlaceholder) {
@@ -401,11 +408,33 @@ TEST_F(ProgramTest, OpenStatusCloseStatusHistory) {
     EXPECT_EQ(okJSON({"history", "--to", "2024-05-05T00:00:00Z"}),
               nlohmann::ordered_json::parse(
                   R"([{"startDate": "2024-05-04T13:00:00Z", "endDate": "2024-05-04T21:00:00Z"}])"));
-    ok({"history", "delete", "2024-05-04T13:00:00Z"});
+    // A date with a fraction names the window of that second.
+    ok({"history", "delete", "2024-05-04T13:00:00.250Z"});
     EXPECT_EQ(okJSON({"history"}).size(), 1u);
     result = run({"history", "delete", "2024-05-04T13:00:00Z"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err, "ostrel: no window of the history starts at 2024-05-04T13:00:00Z\n");
+}
+
+// A window added to the history on the open window's day: closing keeps one window a day, so
+// the closed window is not archived, and the program says so instead of dropping it quietly.
+TEST_F(ProgramTest, AClosedWindowThatConflictsWithTheHistoryIsReported) {
+    const std::string opened = "2024-05-06T14:30:00Z", closed = "2024-05-06T18:00:00Z";
+    ASSERT_EQ(runAt(runner, opened, {"open", "8"}).exitCode, 0);
+    ok({"history", "add", "2024-05-06T12:00:00Z", "2024-05-06T13:00:00Z"});
+    const RunResult result = runAt(runner, closed, {"close", "--json"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.json(), nlohmann::ordered_json::parse(R"({
+        "action": "closeWindow", "currentWindow": null,
+        "conflictsWith": {"startDate": "2024-05-06T12:00:00Z", "endDate": "2024-05-06T13:00:00Z"}})"));
+    EXPECT_EQ(okJSON({"history"}),
+              nlohmann::ordered_json::parse(
+                  R"([{"startDate": "2024-05-06T12:00:00Z", "endDate": "2024-05-06T13:00:00Z"}])"));
+
+    ASSERT_EQ(runAt(runner, "2024-05-07T14:30:00Z", {"open", "8"}).exitCode, 0);
+    ok({"history", "add", "2024-05-07T12:00:00Z", "2024-05-07T13:00:00Z"});
+    EXPECT_THAT(runAt(runner, "2024-05-07T18:00:00Z", {"close"}).out,
+                HasSubstr("Not kept in the history: it conflicts with May 7, 2024, 8:00"));
 }
 
 // Each adds a window of its own day: the shared manager saves only over the state it loaded,
