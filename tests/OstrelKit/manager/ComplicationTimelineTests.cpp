@@ -202,6 +202,21 @@ TEST_F(ComplicationTimelineTest, EachScheduleKind) {
         EXPECT_EQ(eatingStarts, c.windows) << c.name;
         EXPECT_EQ(entries.back().kind(), Entry::Kind::placeholder) << c.name;
         EXPECT_LE(entries.size(), 7u) << c.name;
+
+        // Spread for complications that cannot animate: every entry's items begin at its
+        // start, and the whole stays in time order up to the placeholder.
+        const auto items = Generator::interpolateTimlineForNonAnimatedComplications(entries, 0);
+        ASSERT_FALSE(items.empty()) << c.name;
+        for (std::size_t i = 1; i < items.size(); ++i)
+            EXPECT_LE(items[i - 1].date, items[i].date) << c.name << " item " << i;
+        std::size_t next = 0;
+        for (const auto& entry : entries) {
+            while (next < items.size() && !(items[next].entry == entry)) ++next;
+            ASSERT_LT(next, items.size()) << c.name;
+            EXPECT_EQ(items[next].date, entry.startDate()) << c.name;
+        }
+        EXPECT_EQ(items.back().entry, entries.back()) << c.name;
+        EXPECT_GT(items.size(), entries.size()) << c.name;
     }
 }
 
