@@ -1,6 +1,7 @@
 #include "platform/ui/PngRenderer.h"
 
 #include <cairo.h>
+#include <libdeflate.h>
 #include <librsvg/rsvg.h>
 #include <pango/pangocairo.h>
 #include <zlib.h>
@@ -338,7 +339,8 @@ class StripEncoder {
             return false;
         Strip& strip = job_.strips[index];
         strip.deflated.assign(out_.begin(), out_.end() - stream_.avail_out);
-        strip.adler = adler32(adler32(0, nullptr, 0), raw_.data(), static_cast<uInt>(rawBytes));
+        // libdeflate sums with SIMD, several times zlib's speed; the strips combine in zlib.
+        strip.adler = libdeflate_adler32(1, raw_.data(), rawBytes);
         strip.length = static_cast<uLong>(rawBytes);
         return true;
     }
