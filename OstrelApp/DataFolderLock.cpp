@@ -17,7 +17,7 @@ namespace ostrel::app {
 
 DataFolderLock::DataFolderLock(const std::filesystem::path& folder) {
     if (folder.empty())
-        throw CommandFailure("no data folder: neither " + platform::dataFolderNames().variable +
+        throw CommandFailure("no data folder: neither " + platform::appNames().variable +
                              " nor HOME is set");
     std::error_code error;
     std::filesystem::create_directories(folder, error);

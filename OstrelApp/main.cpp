@@ -6,11 +6,11 @@
 
 #include "OstrelApp/Program.h"
 #include "OstrelKit/foundation/BuildConstants.h"
+#include "OstrelKit/foundation/PlatformNames.h"
 #include "platform/core/DataFolder.h"
 
 int main(int argc, char** argv) {
-    platform::setDataFolderNames(
-        {std::string(ostrel::kDataHomeVariable), std::string(ostrel::kDataFolderName)});
+    platform::setAppNames(ostrel::platformNames());
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     return ostrel::app::runProgram(arguments, std::cin, std::cout, std::cerr);
 }

@@ -40,7 +40,8 @@ class ReusedSuite {
 class RememberedTexts {
   public:
     std::string get(const std::string& key) {
-        const char* resources = std::getenv(platform::Bundle::kResourcesVariable);
+        // The constant is a literal, so its data ends in a NUL.
+        const char* resources = std::getenv(kResourcesVariable.data());
         std::string where = (resources ? resources : "") + std::string(1, '\0') +
                             platform::Locale::current().identifier();
         std::lock_guard lock(mutex_);

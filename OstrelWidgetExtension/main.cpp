@@ -4,14 +4,14 @@
 #include <string>
 
 #include "OstrelKit/foundation/BuildConstants.h"
+#include "OstrelKit/foundation/PlatformNames.h"
 #include "OstrelWidgetExtension/AppGroupRecordCheck.h"
 #include "OstrelWidgetExtension/OstrelWidget.h"
 #include "platform/core/DataFolder.h"
 #include "platform/widgetkit/WidgetHost.h"
 
 int main(int argc, char** argv) {
-    platform::setDataFolderNames(
-        {std::string(ostrel::kDataHomeVariable), std::string(ostrel::kDataFolderName)});
+    platform::setAppNames(ostrel::platformNames());
     platform::WidgetHostEnvironment environment;
     environment.programName = std::string(ostrel::kWidgetProgramName);
     environment.appGroup = std::string(ostrel::kAppGroupIdentifier);

@@ -13,6 +13,7 @@
 
 #include "OstrelKit/foundation/BuildConstants.h"
 #include "OstrelKit/foundation/LocalizedString.h"
+#include "OstrelKit/foundation/PlatformNames.h"
 #include "OstrelWidgetExtension/Provider.h"
 #include "platform/coding/JSONDecoder.h"
 #include "platform/core/DataFolder.h"
@@ -60,9 +61,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const auto home =
         std::filesystem::temp_directory_path() / ("ostrel-fuzz-" + std::to_string(::getpid()));
     std::filesystem::create_directories(home);
-    const platform::DataFolderNames names{std::string(ostrel::kDataHomeVariable),
-                                          std::string(ostrel::kDataFolderName)};
-    platform::setDataFolderNames(names);
+    const platform::AppNames names = ostrel::platformNames();
+    platform::setAppNames(names);
     ::setenv(names.variable.c_str(), home.c_str(), 1);
     ::setenv("TZ", "America/New_York", 1);
     ::setenv("LC_ALL", "en_US", 1);

@@ -16,6 +16,12 @@ inline constexpr std::string_view kAppProgramName = "ostrel";
 // The data folder: the variable that names it, else this folder under $XDG_DATA_HOME.
 inline constexpr std::string_view kDataHomeVariable = "OSTREL_HOME";
 inline constexpr std::string_view kDataFolderName = "ostrel";
+// A resources folder to use instead of the installed one.
+inline constexpr std::string_view kResourcesVariable = "OSTREL_RESOURCES";
+// The folder the user syncs, which plays the iCloud container.
+inline constexpr std::string_view kUbiquityVariable = "OSTREL_UBIQUITY_DIR";
+// Plays a device without health data.
+inline constexpr std::string_view kNoHealthDataVariable = "OSTREL_NO_HEALTH_DATA";
 // The iCloud container of note images.
 inline constexpr std::string_view kUbiquityContainerIdentifier = "iCloud.app.ostrel";
 

@@ -19,8 +19,8 @@ std::mutex& namesMutex() {
     return mutex;
 }
 
-DataFolderNames& storedNames() {
-    static DataFolderNames names;
+AppNames& storedNames() {
+    static AppNames names;
     return names;
 }
 
@@ -32,18 +32,18 @@ std::optional<std::string> environment(const char* name) {
 
 }  // namespace
 
-void setDataFolderNames(DataFolderNames names) {
+void setAppNames(AppNames names) {
     std::lock_guard lock(namesMutex());
     storedNames() = std::move(names);
 }
 
-DataFolderNames dataFolderNames() {
+AppNames appNames() {
     std::lock_guard lock(namesMutex());
     return storedNames();
 }
 
 std::filesystem::path dataFolder() {
-    const DataFolderNames names = dataFolderNames();
+    const AppNames names = appNames();
     if (names.variable.empty() || names.folderName.empty()) return {};
     if (auto home = environment(names.variable.c_str())) return *home;
     if (auto xdg = environment(kXdgDataHomeVariable); xdg && xdg->front() == '/') {

@@ -7,6 +7,8 @@
 #include <thread>
 #include <utility>
 
+#include "platform/core/DataFolder.h"
+
 namespace platform::sqlite {
 
 Statement::Statement(sqlite3* db, const char* sql) : db_(db) {
@@ -135,7 +137,10 @@ std::optional<std::string> openStore(const std::filesystem::path& path, sqlite3*
                                      std::string_view kind, std::span<const char* const> layoutSql,
                                      std::span<const char* const> createSql) {
     *db = nullptr;
-    if (path.empty()) return "no data folder: neither OSTREL_HOME nor HOME is set";
+    if (path.empty())
+        return "no data folder: neither " +
+               (appNames().variable.empty() ? std::string("its variable") : appNames().variable) +
+               " nor HOME is set";
     std::error_code error;
     std::filesystem::create_directories(path.parent_path(), error);
     if (error) return "cannot create the folder of " + path.string() + ": " + error.message();

@@ -254,7 +254,7 @@ UserDefaults::~UserDefaults() {
 
 void UserDefaults::open() {
     if (path_.empty()) {
-        const std::string variable = dataFolderNames().variable;
+        const std::string variable = appNames().variable;
         logUnusableOnce(kStandardSuiteName,
                         variable.empty()
                             ? "no data folder: the program has named none"

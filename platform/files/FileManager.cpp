@@ -173,7 +173,8 @@ std::vector<URL> FileManager::urls(SearchPathDirectory, SearchPathDomainMask) co
 
 std::optional<URL> FileManager::urlForUbiquityContainerIdentifier(
     const std::optional<std::string>&) const {
-    const char* value = std::getenv(kUbiquityVariable);
+    const std::string variable = appNames().ubiquityVariable;
+    const char* value = variable.empty() ? nullptr : std::getenv(variable.c_str());
     if (value == nullptr || *value != '/') return std::nullopt;
     std::error_code error;
     if (!std::filesystem::is_directory(value, error)) return std::nullopt;
@@ -196,7 +197,7 @@ void FileManager::setUbiquitous(bool flag, const URL& item, const URL& destinati
     const auto container = urlForUbiquityContainerIdentifier(std::nullopt);
     if (!container) {
         throw FileError(FileError::kUbiquityUnavailable, destination.path(),
-                        "no ubiquity container (" + std::string(kUbiquityVariable) + " is unset)");
+                        "no ubiquity container (" + appNames().ubiquityVariable + " is unset)");
     }
     const URL& inside = flag ? destination : item;
     if (!isWithin(inside.path(), container->path())) {

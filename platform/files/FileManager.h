@@ -32,13 +32,13 @@ class FileError : public NSError {
 };
 
 // Files of the data folder: the documents folder (Documents in it) and the ubiquity
-// container, which is the folder $OSTREL_UBIQUITY_DIR names (a folder the user syncs with a
-// tool of their choice); without it there is no container. Every write leaves the old file
-// or the new one, never a part. Safe from any thread; the file system arbitrates races.
+// container, which is the folder the ubiquity variable of the app's names names (a folder
+// the user syncs with a tool of their choice); without it there is no container. Every write leaves
+// the old file or the new one, never a part. Safe from any thread; the file system arbitrates
+// races.
 class FileManager {
   public:
     static constexpr const char* kDocumentsFolderName = "Documents";
-    static constexpr const char* kUbiquityVariable = "OSTREL_UBIQUITY_DIR";
 
     static FileManager& defaultManager();
 
@@ -46,7 +46,7 @@ class FileManager {
     // data folder or it cannot be made.
     std::vector<URL> urls(SearchPathDirectory directory, SearchPathDomainMask domain) const;
     // The container (one per user here, whatever the identifier): none when
-    // $OSTREL_UBIQUITY_DIR is unset, empty, relative, or not a folder.
+    // the ubiquity variable is unset, empty, relative, or not a folder.
     std::optional<URL> urlForUbiquityContainerIdentifier(
         const std::optional<std::string>& identifier) const;
 

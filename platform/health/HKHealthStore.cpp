@@ -6,6 +6,7 @@
 #include <mutex>
 #include <set>
 
+#include "platform/core/DataFolder.h"
 #include "platform/core/SystemLog.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/health/HealthDatabase.h"
@@ -105,7 +106,8 @@ HKHealthStore::HKHealthStore(HKSource appSource, std::filesystem::path path)
 HKHealthStore::~HKHealthStore() = default;
 
 bool HKHealthStore::isHealthDataAvailable() {
-    const char* value = std::getenv(kNoHealthDataVariable);
+    const std::string variable = appNames().noHealthDataVariable;
+    const char* value = variable.empty() ? nullptr : std::getenv(variable.c_str());
     return value == nullptr || *value == '\0' || std::string(value) == "0";
 }
 

@@ -17,7 +17,7 @@ namespace platform {
 class DispatchQueue;
 class HealthDatabase;
 
-// The health data of the data folder ($OSTREL_HOME/Health/health.sqlite): body-mass samples
+// The health data of the data folder (Health/health.sqlite in it): body-mass samples
 // and what the user allowed per type. Samples are saved with the app's source, given at
 // construction; an app may delete only the samples of its own source.
 //
@@ -31,9 +31,6 @@ class HealthDatabase;
 // The methods are virtual so that tests can script answers (see platform/testing).
 class HKHealthStore {
   public:
-    // Setting this variable to anything but "" or "0" plays a device without health data.
-    static constexpr const char* kNoHealthDataVariable = "OSTREL_NO_HEALTH_DATA";
-
     // Asks the user whether the app may share and read the types (a terminal prompt, a
     // test's script). Runs on the store's queue; true for yes.
     using AuthorizationPrompt = std::function<bool(const std::vector<HKQuantityType>& toShare,
@@ -50,7 +47,8 @@ class HKHealthStore {
     HKHealthStore(const HKHealthStore&) = delete;
     HKHealthStore& operator=(const HKHealthStore&) = delete;
 
-    // False when $OSTREL_NO_HEALTH_DATA says so; read at each call.
+    // False when the no-health-data variable of the app's names is set to anything but ""
+    // or "0"; read at each call.
     static bool isHealthDataAvailable();
     // Installs the process's consent prompt; returns the previous one. Without a prompt a
     // request for an undetermined type fails with authorisation not determined.

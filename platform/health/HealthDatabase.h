@@ -25,7 +25,7 @@ class HealthDatabase {
   public:
     enum class RemoveOutcome { removed, notFound, notOwned, failed };
 
-    // $OSTREL_HOME/Health/health.sqlite, following the data folder of the defaults layer;
+    // Health/health.sqlite in the data folder, following the data folder of the defaults layer;
     // empty when there is no data folder.
     static std::filesystem::path defaultPath();
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/core/DataFolder.h"
 #include "platform/core/ResourceName.h"
 #include "platform/i18n/Locale.h"
 
@@ -28,8 +29,11 @@ const std::filesystem::path& resourcesBesideExecutable() {
         auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
         if (!error) {
             auto folder = executable.parent_path();
-            for (const auto& candidate :
-                 {folder / ".." / "share" / "ostrel" / "resources", folder / "resources"}) {
+            std::vector<std::filesystem::path> candidates;
+            if (const std::string name = appNames().folderName; !name.empty())
+                candidates.push_back(folder / ".." / "share" / name / "resources");
+            candidates.push_back(folder / "resources");
+            for (const auto& candidate : candidates) {
                 if (isDirectory(candidate)) return candidate.lexically_normal();
             }
         }
@@ -39,9 +43,9 @@ const std::filesystem::path& resourcesBesideExecutable() {
 }
 
 std::filesystem::path findMainResources() {
-    if (const char* configured = std::getenv(Bundle::kResourcesVariable);
-        configured && *configured) {
-        return configured;
+    if (const std::string variable = appNames().resourcesVariable; !variable.empty()) {
+        if (const char* configured = std::getenv(variable.c_str()); configured && *configured)
+            return configured;
     }
     return resourcesBesideExecutable();
 }

@@ -19,11 +19,10 @@ class Bundle {
     // The language whose table answers when the user's language has no entry for a key.
     static constexpr const char* kDevelopmentLocalization = "en";
     static constexpr const char* kDefaultTableName = "Localizable";
-    static constexpr const char* kResourcesVariable = "OSTREL_RESOURCES";
 
-    // The app's resources: $OSTREL_RESOURCES when set (read on each call), else
-    // ../share/ostrel/resources or ./resources beside the executable, else the source tree's
-    // (looked up once in the process).
+    // The app's resources: the folder the resources variable of the app's names sets (read
+    // on each call), else ../share/<the app's folder name>/resources or ./resources beside
+    // the executable, else the source tree's (looked up once in the process).
     static Bundle main();
 
     explicit Bundle(std::filesystem::path resourcePath);

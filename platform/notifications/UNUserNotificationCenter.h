@@ -19,7 +19,7 @@ class DispatchQueue;
 
 // The notification centre of the data folder: what the user allowed, the declared
 // categories, the pending requests and whether the app registered for remote notifications,
-// kept in $OSTREL_HOME/Notifications/notifications.sqlite. Nothing is ever shown: there is no
+// kept in Notifications/notifications.sqlite in the data folder. Nothing is ever shown: there is no
 // notification server on this platform, and there is no push service either, so remote
 // registration is only recorded.
 //
@@ -34,7 +34,7 @@ class UNUserNotificationCenter : public std::enable_shared_from_this<UNUserNotif
     using AuthorizationPrompt = std::function<bool(UNAuthorizationOptions options)>;
     using ErrorPointer = std::shared_ptr<const NSError>;
 
-    // The centre of the current data folder: the same object while $OSTREL_HOME stays put.
+    // The centre of the current data folder: the same object while the data folder stays put.
     static std::shared_ptr<UNUserNotificationCenter> current();
     // Installs the process's consent prompt (none: every first request is answered "not
     // granted" and the status stays undetermined). Returns the previous prompt.

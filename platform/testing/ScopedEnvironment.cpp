@@ -44,11 +44,11 @@ void ScopedEnvironment::set(const std::string& name, const std::optional<std::st
     applyVariable(name, value);
 }
 
-ScopedDataHome::ScopedDataHome() : variable_(dataFolderNames().variable) {
+ScopedDataHome::ScopedDataHome() : variable_(appNames().variable) {
     if (variable_.empty())
-        throw std::logic_error(
-            "ScopedDataHome: no data folder names were set (setDataFolderNames)");
-    std::string pattern = (std::filesystem::temp_directory_path() / "ostrel-test-XXXXXX").string();
+        throw std::logic_error("ScopedDataHome: no data folder names were set (setAppNames)");
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "platform-test-XXXXXX").string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (::mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("mkdtemp failed");

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "OstrelKit/foundation/LocalizedPlural.h"
+#include "platform/core/DataFolder.h"
 #include "platform/i18n/Bundle.h"
 #include "platform/testing/ScopedEnvironment.h"
 
@@ -109,7 +110,7 @@ TEST(LocalizedPluralTest, ZeroPointZeroInATranslationShowsTheCount) {
     std::filesystem::create_directories(folder.path() / "en.lproj");
     std::ofstream(folder.path() / "en.lproj" / "Localizable.strings")
         << "\"legacy.pluralized\" = \"0.0 of %lld, again 0.0\";\n";
-    environment.set(platform::Bundle::kResourcesVariable, folder.path().string());
+    environment.set(platform::appNames().resourcesVariable, folder.path().string());
     EXPECT_EQ(LocalizedPlural("legacy.pluralized", 7, ""), "7 of 7, again 7");
     EXPECT_EQ(LocalizedPlural("legacy.pluralized", -2, ""), "-2 of -2, again -2");
 }

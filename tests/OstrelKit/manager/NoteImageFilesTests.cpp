@@ -11,6 +11,7 @@
 #include "OstrelKit/foundation/SharedDefaults.h"
 #include "OstrelKit/manager/NoteImageTestSupport.h"
 #include "platform/coding/PropertyList.h"
+#include "platform/core/DataFolder.h"
 #include "platform/testing/FakeUbiquityStore.h"
 #include "platform/testing/UtcDate.h"
 
@@ -283,7 +284,7 @@ TEST_F(NoteImageFilesTest, TheCleanUpTakesTheNamesOnTheCallersThread) {
 
 // The demo names stand for stock images of the bundle, which nothing may change.
 TEST_F(NoteImageFilesTest, DemoNamesUseTheStockImages) {
-    env_.set(platform::Bundle::kResourcesVariable, stockBundle().string());
+    env_.set(platform::appNames().resourcesVariable, stockBundle().string());
     useContainer();
     auto store = std::make_shared<platform::testing::FakeUbiquityStore>();
     platform::testing::ScopedUbiquityStore scoped(store);

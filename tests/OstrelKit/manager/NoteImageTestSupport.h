@@ -22,6 +22,7 @@
 #include "OstrelKit/manager/WindowManagerTestSupport.h"
 #include "OstrelKit/manager/WindowNoteImage.h"
 #include "platform/core/Data.h"
+#include "platform/core/DataFolder.h"
 #include "platform/core/SystemLog.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/files/FileManager.h"
@@ -147,7 +148,7 @@ class NoteImageTest : public ::testing::Test {
         setNoteImageDownloadPolicy({});
     }
 
-    void useContainer() { env_.set(platform::FileManager::kUbiquityVariable, container_.string()); }
+    void useContainer() { env_.set(platform::appNames().ubiquityVariable, container_.string()); }
 
     std::filesystem::path documents() const { return noteImageDocumentsFolder()->path(); }
 

@@ -10,6 +10,7 @@
 #include "OstrelKit/manager/WindowManager.h"
 #include "OstrelKit/manager/WindowManagerAction.h"
 #include "OstrelKit/settings/SettingsFixture.h"
+#include "platform/core/DataFolder.h"
 #include "platform/i18n/Bundle.h"
 #include "platform/testing/ScopedEnvironment.h"
 
@@ -245,7 +246,7 @@ TEST_F(WindowManagerActionTest, EditorTitlesEndWithEllipsisAfterTheLookup) {
         << "\"Edit\" = \"Modifier\";\n\"Close & Edit\" = \"Fermer et modifier\";\n"
         << "\"Close Now\" = \"Fermer\";\n";
     platform::testing::ScopedEnvironment french("Europe/Paris", "fr_FR");
-    french.set(platform::Bundle::kResourcesVariable, resources.path().string());
+    french.set(platform::appNames().resourcesVariable, resources.path().string());
     EXPECT_EQ(Action::editEatingWindow().title(), "Modifier...");
     EXPECT_EQ(Action::closeEatingWindowAndEdit().title(), "Fermer et modifier...");
     EXPECT_EQ(Action::closeEatingWindow().title(), "Fermer");

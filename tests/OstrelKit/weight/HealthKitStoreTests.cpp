@@ -8,6 +8,7 @@
 #include "OstrelKit/foundation/LoggingManager.h"
 #include "OstrelKit/settings/Settings.h"
 #include "OstrelKit/weight/WeightManagerHealthKitStore.h"
+#include "platform/core/DataFolder.h"
 #include "tests/OstrelKit/weight/HealthStoreTestSupport.h"
 
 namespace ostrel {
@@ -371,12 +372,12 @@ TEST_F(HealthKitStoreTest, AuthorisationIsTheStoresStatusAndDeniedWithoutHealthD
     EXPECT_EQ(granted.take(), HKAuthorizationStatus::sharingAuthorized);
     EXPECT_TRUE(granted.onMain());
 
-    environment_.set(platform::HKHealthStore::kNoHealthDataVariable, "1");
+    environment_.set(platform::appNames().noHealthDataVariable, "1");
     EXPECT_EQ(store->authorizationStatus(), HKAuthorizationStatus::sharingDenied);
     Answer<HKAuthorizationStatus> unavailable;
     store->requestAuthorization(unavailable.callback());
     EXPECT_EQ(unavailable.take(), HKAuthorizationStatus::sharingDenied);
-    environment_.set(platform::HKHealthStore::kNoHealthDataVariable, std::nullopt);
+    environment_.set(platform::appNames().noHealthDataVariable, std::nullopt);
 
     // Nothing of its own to delete or move.
     addSample(70, utc(2024, 5, 1));

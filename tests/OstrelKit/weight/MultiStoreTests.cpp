@@ -8,6 +8,7 @@
 #include "OstrelKit/foundation/BuildConstants.h"
 #include "OstrelKit/weight/WeightManager.h"
 #include "OstrelKit/weight/WeightManagerMultiStore.h"
+#include "platform/core/DataFolder.h"
 #include "tests/OstrelKit/weight/HealthStoreTestSupport.h"
 
 namespace ostrel {
@@ -236,7 +237,7 @@ TEST_F(MultiStoreTest, NoSynchronisationWithoutHealthDataOrSharing) {
           Case{"denied", true, platform::HKAuthorizationStatus::sharingDenied}}) {
         SCOPED_TRACE(c.what);
         environment_.set(
-            platform::HKHealthStore::kNoHealthDataVariable,
+            platform::appNames().noHealthDataVariable,
             c.healthData ? std::optional<std::string>() : std::optional<std::string>("1"));
         health_->setAuthorizationStatus(testing::bodyMass(), c.status);
         store_->syncDataIfNeeded();
@@ -335,13 +336,13 @@ TEST_F(MultiStoreTest, AStoreReleasedMidChainStillAnswersAndEndsItsSync) {
 }
 
 TEST_F(MultiStoreTest, TheManagerTakesTheMultiStoreWhereThereIsHealthData) {
-    environment_.set(platform::HKHealthStore::kNoHealthDataVariable, "1");
+    environment_.set(platform::appNames().noHealthDataVariable, "1");
     WeightManager withoutHealth(WeightManagerDataStoreType::healthKit);
     EXPECT_EQ(withoutHealth.dataStoreType(), WeightManagerDataStoreType::userDefaults);
     EXPECT_EQ(withoutHealth.authorizationStatus(), HKAuthorizationStatus::sharingDenied);
     withoutHealth.addWeights({weightAt(100, 70), weightAt(200, 71)}, WeightUnit::kilograms,
                              [](Success) {});
-    environment_.set(platform::HKHealthStore::kNoHealthDataVariable, std::nullopt);
+    environment_.set(platform::appNames().noHealthDataVariable, std::nullopt);
 
     health_->setAuthorizationStatus(testing::bodyMass(),
                                     platform::HKAuthorizationStatus::notDetermined);

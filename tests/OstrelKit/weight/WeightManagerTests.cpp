@@ -7,6 +7,7 @@
 #include "OstrelKit/foundation/SharedDefaults.h"
 #include "OstrelKit/weight/WeightManager.h"
 #include "OstrelKit/weight/WeightManagerUserDefaultsStore.h"
+#include "platform/core/DataFolder.h"
 #include "platform/health/HKHealthStore.h"
 #include "tests/OstrelKit/weight/WeightStoreTestSupport.h"
 
@@ -61,7 +62,7 @@ bool hasLoggedFlag() {
 class WeightManagerTest : public testing::WeightStoreTest {};
 
 TEST_F(WeightManagerTest, StubbedManagerIsADefaultsStoreThatStartsEmpty) {
-    environment_.set(platform::HKHealthStore::kNoHealthDataVariable, "1");
+    environment_.set(platform::appNames().noHealthDataVariable, "1");
     WeightManager(WeightManagerDataStoreType::userDefaults)
         .addWeight(weightAt(1, 70), WeightUnit::kilograms, [](Success) {});
     WeightManager stubbed(WeightManagerDataStoreType::stubbed);

@@ -282,7 +282,7 @@ TEST_F(UserDefaultsTest, StandardIsOneObjectPerDataFolder) {
 
 TEST_F(UserDefaultsTest, DataFolderFollowsTheEnvironmentUnderTheNamesHandedDown) {
     testing::ScopedEnvironment env{"UTC", "en_US"};
-    const DataFolderNames names = dataFolderNames();
+    const AppNames names = appNames();
     env.set(names.variable, std::nullopt);
     env.set("XDG_DATA_HOME", (home_.path() / "xdg").string());
     EXPECT_EQ(UserDefaults::suite("s")->path(),
@@ -296,15 +296,15 @@ TEST_F(UserDefaultsTest, DataFolderFollowsTheEnvironmentUnderTheNamesHandedDown)
 
     // Other names, another folder; none, no folder at all.
     env.set("OTHER_APP_HOME", (home_.path() / "other").string());
-    setDataFolderNames({"OTHER_APP_HOME", "other-app"});
+    setAppNames({"OTHER_APP_HOME", "other-app", "", "", ""});
     EXPECT_EQ(UserDefaults::pathForSuite("s"), home_.path() / "other/Preferences/s.sqlite");
     env.set("OTHER_APP_HOME", std::nullopt);
     EXPECT_EQ(UserDefaults::pathForSuite("s"),
               home_.path() / "user/.local/share/other-app/Preferences/s.sqlite");
-    setDataFolderNames({});
+    setAppNames({});
     EXPECT_EQ(dataFolder(), std::filesystem::path());
     EXPECT_FALSE(UserDefaults::suite("s")->isUsable());
-    setDataFolderNames(names);
+    setAppNames(names);
 }
 
 TEST_F(UserDefaultsTest, AFileThatIsNoDatabaseIsNeverTouched) {

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/core/DataFolder.h"
 #include "platform/files/FileManager.h"
 #include "platform/testing/ScopedEnvironment.h"
 
@@ -34,7 +35,7 @@ class FileManagerTest : public ::testing::Test {
     FileManagerTest() : env_("UTC", "en_US") {
         container_ = home_.path() / "Synced";
         fs::create_directory(container_);
-        env_.set(FileManager::kUbiquityVariable, container_.string());
+        env_.set(appNames().ubiquityVariable, container_.string());
     }
 
     std::vector<std::string> entries(const fs::path& folder) {
@@ -71,12 +72,12 @@ TEST_F(FileManagerTest, TheContainerIsTheNamedFolderOrNone) {
          {std::optional<std::string>(), std::optional<std::string>(""),
           std::optional<std::string>("Synced"),
           std::optional<std::string>((home_.path() / "missing").string())}) {
-        env_.set(FileManager::kUbiquityVariable, value);
+        env_.set(appNames().ubiquityVariable, value);
         EXPECT_FALSE(files_.urlForUbiquityContainerIdentifier(std::nullopt).has_value())
             << value.value_or("(unset)");
     }
     writeText(home_.path() / "file", "x");
-    env_.set(FileManager::kUbiquityVariable, (home_.path() / "file").string());
+    env_.set(appNames().ubiquityVariable, (home_.path() / "file").string());
     EXPECT_FALSE(files_.urlForUbiquityContainerIdentifier(std::nullopt).has_value());
 }
 
@@ -131,7 +132,7 @@ TEST_F(FileManagerTest, SetUbiquitousMovesIntoTheContainerOnly) {
                   FileError::kUbiquityUnavailable)
             << outside;
     }
-    env_.set(FileManager::kUbiquityVariable, std::nullopt);
+    env_.set(appNames().ubiquityVariable, std::nullopt);
     EXPECT_EQ(
         errorCode([&] { files_.setUbiquitous(true, staging, URL::fileURL(container_ / "b.jpg")); }),
         FileError::kUbiquityUnavailable);
@@ -151,7 +152,7 @@ TEST_F(FileManagerTest, SetUbiquitousCopiesAcrossFileSystems) {
         fs::remove_all(other);
         GTEST_SKIP() << "the temporary folder and /dev/shm share a file system";
     }
-    env_.set(FileManager::kUbiquityVariable, other.string());
+    env_.set(appNames().ubiquityVariable, other.string());
     const URL staging = URL::fileURL(home_.path() / "a-temp-staging.jpg");
     writeText(staging.path(), std::string(300000, 'j'));
 

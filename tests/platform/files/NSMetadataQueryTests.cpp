@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/DataFolder.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/files/FileManager.h"
 #include "platform/files/NSMetadataQuery.h"
@@ -72,7 +73,7 @@ TEST_F(NSMetadataQueryTest, TheFolderStoreFindsExactNamesOnly) {
     std::filesystem::create_directories(container / "sub");
     for (const char* name : {"a1.jpg", "A1.jpg", "sub/b.jpg"})
         std::ofstream(container / name) << "x";
-    env.set(FileManager::kUbiquityVariable, container.string());
+    env.set(appNames().ubiquityVariable, container.string());
 
     const auto found = gather("a1.jpg");
     ASSERT_EQ(found.size(), 1u);
@@ -83,7 +84,7 @@ TEST_F(NSMetadataQueryTest, TheFolderStoreFindsExactNamesOnly) {
         EXPECT_TRUE(gather(pattern).empty()) << pattern;
     }
     EXPECT_TRUE(gather("a1.jpg", {}).empty());
-    env.set(FileManager::kUbiquityVariable, std::nullopt);
+    env.set(appNames().ubiquityVariable, std::nullopt);
     EXPECT_TRUE(gather("a1.jpg").empty());
 }
 

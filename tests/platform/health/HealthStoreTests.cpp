@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/DataFolder.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/health/HKHealthStore.h"
 #include "platform/health/HealthDatabase.h"
@@ -203,13 +204,13 @@ TEST_F(HealthStoreTest, ADeviceWithoutHealthDataAnswersUnavailable) {
     HKHealthStore store(kApp);
     authorize(store);
     ASSERT_TRUE(save(store, {pounds(150, 1)}).success);
-    environment_.set(HKHealthStore::kNoHealthDataVariable, "1");
+    environment_.set(appNames().noHealthDataVariable, "1");
     EXPECT_FALSE(HKHealthStore::isHealthDataAvailable());
     EXPECT_EQ(store.authorizationStatus(bodyMass()), HKAuthorizationStatus::notDetermined);
     EXPECT_EQ(requestAuthorization(store).code(), kHKErrorHealthDataUnavailable);
     EXPECT_EQ(query(store, std::nullopt).error->code(), kHKErrorHealthDataUnavailable);
     EXPECT_EQ(save(store, {pounds(150, 2)}).code(), kHKErrorHealthDataUnavailable);
-    environment_.set(HKHealthStore::kNoHealthDataVariable, "0");
+    environment_.set(appNames().noHealthDataVariable, "0");
     EXPECT_TRUE(HKHealthStore::isHealthDataAvailable());
     EXPECT_EQ(query(store, std::nullopt).samples->size(), 1u);
 }

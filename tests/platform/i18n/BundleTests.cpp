@@ -3,6 +3,7 @@
 #include <fstream>
 #include <set>
 
+#include "platform/core/DataFolder.h"
 #include "platform/i18n/Bundle.h"
 #include "platform/i18n/Locale.h"
 #include "platform/i18n/StringsTable.h"
@@ -151,9 +152,9 @@ TEST_F(BundleTest, MainFindsTheAppResources) {
     EXPECT_NE(std::find(localizations.begin(), localizations.end(), "en"), localizations.end());
     EXPECT_NE(std::find(localizations.begin(), localizations.end(), "ru"), localizations.end());
 
-    environment.set(Bundle::kResourcesVariable, "/elsewhere/resources");
+    environment.set(appNames().resourcesVariable, "/elsewhere/resources");
     EXPECT_EQ(Bundle::main().resourcePath(), "/elsewhere/resources");
-    environment.set(Bundle::kResourcesVariable, std::nullopt);
+    environment.set(appNames().resourcesVariable, std::nullopt);
     EXPECT_TRUE(std::filesystem::exists(Bundle::main().resourcePath() / "en.lproj"));
 }
 

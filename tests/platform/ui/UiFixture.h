@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/DataFolder.h"
 #include "platform/testing/ScopedEnvironment.h"
 
 namespace platform::ui::testing {
@@ -16,7 +17,7 @@ class UiTest : public ::testing::Test {
   protected:
     void SetUp() override {
         environment_ = std::make_unique<platform::testing::ScopedEnvironment>("UTC", "en_US");
-        environment_->set("OSTREL_RESOURCES", std::string(kFixtureResources));
+        environment_->set(appNames().resourcesVariable, std::string(kFixtureResources));
     }
     void TearDown() override { environment_.reset(); }
 

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/core/DataFolder.h"
 #include "platform/testing/ScopedEnvironment.h"
 #include "platform/ui/SampleView.h"
 #include "platform/ui/SvgWriter.h"
@@ -118,7 +119,7 @@ TEST(WidgetHostBrowserTest, SvgLinksAreClickableInChromium) {
 TEST(WidgetHostBrowserTest, SampleViewLinkIsInPlaceInChromium) {
     if (!hasChromium()) GTEST_SKIP() << "chromium is not installed";
     testing::ScopedEnvironment environment("UTC", "en_US");
-    environment.set("OSTREL_RESOURCES", OSTREL_SOURCE_DIR "/tests/platform/ui/fixtures");
+    environment.set(appNames().resourcesVariable, OSTREL_SOURCE_DIR "/tests/platform/ui/fixtures");
     testing::ScopedDataHome home;
     const auto list = ui::makeDisplayList(ui::testing::sampleView(), {170, 170});
     ASSERT_EQ(list.links().size(), 2u);
