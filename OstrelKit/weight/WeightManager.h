@@ -37,6 +37,8 @@ class WeightManager {
         std::optional<double> weightMovingAverage;
         // Hours of the day's eating window; 0.0 inside a recorded fast; none when unknown.
         std::optional<double> windowDuration;
+
+        bool operator==(const WeightChartDataPoint&) const = default;
     };
     using GraphDataCompletion = std::function<void(std::vector<WeightChartDataPoint>)>;
     using TableDataCompletion =

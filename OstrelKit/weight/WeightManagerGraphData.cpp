@@ -95,12 +95,14 @@ std::optional<Bounds> dayBounds(const DayCalendar& calendar, const DaysInPast& d
 }
 
 // The range's days. A custom range is counted in calendar days between midnights: the
-// hours between them, rounded up, take a 25-hour day for two.
+// hours between them, rounded up, take a 25-hour day for two. A custom range stored with its
+// dates the wrong way round (the setting reads any two dates) shows the days between them
+// rather than stopping the process.
 DaysInPast chartDays(const DayCalendar& calendar, const DateRange& range, Date referenceDate) {
     if (range.kind() != DateRange::Kind::custom) return range.daysInPast(referenceDate);
-    return DaysInPast::range(
-        static_cast<int>(calendar.daysBefore(range.startDate(), referenceDate)),
-        static_cast<int>(calendar.daysBefore(range.endDate(), referenceDate)));
+    const auto start = static_cast<int>(calendar.daysBefore(range.startDate(), referenceDate));
+    const auto end = static_cast<int>(calendar.daysBefore(range.endDate(), referenceDate));
+    return DaysInPast::range(std::max(start, end), std::min(start, end));
 }
 
 std::vector<Point> graphPoints(const DayCalendar& calendar, Weights weights,

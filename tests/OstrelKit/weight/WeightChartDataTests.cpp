@@ -192,10 +192,13 @@ TEST_F(WeightChartDataTest, ACustomRangeIntoTheFutureEndsAtTheReferenceDay) {
 }
 
 // A range whose start is more recent than its end is a caller's mistake, as before.
-TEST_F(WeightChartDataTest, AReversedRangeStops) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_DEATH(chart({}, DateRange::custom(day(2), day(5)), reference()),
-                 "ends before it starts");
+// The setting reads any two dates, so a stored range may have them the wrong way round.
+TEST_F(WeightChartDataTest, AReversedCustomRangeShowsTheDaysBetweenItsDates) {
+    installHistory({window(3, 12, 20)});
+    const Weights weights = {weightOn(day(5), 80), weightOn(day(3), 79), weightOn(day(9), 78)};
+    const auto ordered = chart(weights, DateRange::custom(day(5), day(2)), reference());
+    EXPECT_EQ(chart(weights, DateRange::custom(day(2), day(5)), reference()), ordered);
+    EXPECT_EQ(ordered.size(), 4u);
 }
 
 TEST_F(WeightChartDataTest, RecordsAfterTheReferenceDayHideNoOlderDay) {
