@@ -1,5 +1,4 @@
 // `ostrel weight chart`: the weight chart's points of a date range.
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,11 +24,9 @@ struct ChartArguments {
     std::string unit;
 };
 
+// To a tenth, in the current locale; "-" for none.
 std::string numberText(const std::optional<double>& value) {
-    if (!value) return "-";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", *value);
-    return text;
+    return value ? localizedNumber(*value, 1, 1) : "-";
 }
 
 nlohmann::ordered_json numberJSON(const std::optional<double>& value) {

@@ -11,11 +11,9 @@
 #include "OstrelApp/MainQueueWait.h"
 #include "OstrelApp/Output.h"
 #include "OstrelApp/TerminalPrompt.h"
-#include "OstrelKit/foundation/DoubleText.h"
 #include "OstrelKit/settings/Settings.h"
 #include "OstrelKit/weight/WeightManager.h"
 #include "platform/health/HKHealthStore.h"
-#include "platform/i18n/NumberFormatter.h"
 
 namespace ostrel::app {
 
@@ -33,21 +31,6 @@ void expectSuccess(const std::function<void(WeightManager::SuccessCompletion)>& 
     operation([result](Success success) { *result = success; });
     serveMainQueueUntil([result] { return result->has_value(); }, what);
     if (**result != Success::success) throw CommandFailure(what + " failed");
-}
-
-std::string weightText(double value, WeightUnit unit) {
-    platform::NumberFormatter formatter;
-    formatter.numberStyle = platform::NumberFormatter::Style::decimal;
-    formatter.maximumFractionDigits = 1;
-    return formatter.string(value).value_or(doubleDescription(value)) + " " +
-           std::string(rawValue(unit));
-}
-
-nlohmann::ordered_json weightJSON(const LoggedWeight& weight, WeightUnit unit) {
-    return {{"date", isoDate(weight.date())},
-            {"weight", weight.weight()},
-            {"unit", std::string(rawValue(unit))},
-            {"source", weight.source().name}};
 }
 
 void runAdd(CommandContext& context, const WeightArguments& arguments) {

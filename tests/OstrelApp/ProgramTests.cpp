@@ -549,6 +549,9 @@ TEST_F(ProgramTest, WeightChartGivesADayPerPointWithTheDaysMeanAndAverage) {
     const std::string text = ok({"weight", "chart", "--range", "week", "--unit", "kilograms"});
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), static_cast<long>(points.size()));
     EXPECT_THAT(text, HasSubstr("weight 83.0"));
+    environment.set("LC_ALL", "de_DE");
+    EXPECT_THAT(ok({"weight", "chart", "--range", "week", "--unit", "kilograms"}),
+                HasSubstr("weight 83,0"));
 
     const RunResult bad = run({"weight", "chart", "--range", "fortnight"});
     EXPECT_EQ(bad.exitCode, 2);
