@@ -558,6 +558,48 @@ TEST_F(ProgramTest, WeightChartGivesADayPerPointWithTheDaysMeanAndAverage) {
     EXPECT_THAT(bad.errLines(), ::testing::ElementsAre(StartsWith("ostrel: --range 'fortnight'")));
 }
 
+TEST_F(ProgramTest, WeightChartOfEveryRangeHasItsDays) {
+    ok({"weight", "add", "70", "--unit", "kilograms", "--date", "2024-04-20T16:00:00Z"});
+    struct Case {
+        std::string range;  // none: the default
+        std::size_t points;
+        std::string first, last;
+    };
+    // Day starts in New York, whose offset changes in March and November.
+    const std::string today = "2024-05-06T04:00:00Z";
+    const std::vector<Case> cases = {
+        {"", 7, "2024-04-30T04:00:00Z", today},
+        {"week", 7, "2024-04-30T04:00:00Z", today},
+        {"month", 30, "2024-04-07T04:00:00Z", today},
+        {"threeMonth", 90, "2024-02-07T05:00:00Z", today},
+        {"sixMonth", 180, "2023-11-09T05:00:00Z", today},
+        {"year", 365, "2023-05-08T04:00:00Z", today},
+        // Back to the oldest weight's day.
+        {"max", 17, "2024-04-20T04:00:00Z", today},
+        {"custom:26/Apr/2024-03/May/2024", 8, "2024-04-26T04:00:00Z", "2024-05-03T04:00:00Z"},
+        // Days after today are left out.
+        {"custom:01/May/2024-31/May/2024", 6, "2024-05-01T04:00:00Z", today},
+    };
+    for (const Case& test : cases) {
+        std::vector<std::string> arguments{"weight", "chart", "--unit", "kilograms"};
+        if (!test.range.empty()) arguments.insert(arguments.end(), {"--range", test.range});
+        const auto points = okJSON(arguments);
+        ASSERT_EQ(points.size(), test.points) << test.range;
+        EXPECT_EQ(points.front()["date"], test.first) << test.range;
+        EXPECT_EQ(points.back()["date"], test.last) << test.range;
+        const std::string text = ok(arguments);
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), static_cast<long>(test.points))
+            << test.range;
+    }
+    for (const std::string range : {"custom:03/May/2024-26/Apr/2024", "custom:26/Apr/2024"}) {
+        const RunResult bad = run({"weight", "chart", "--range", range});
+        EXPECT_EQ(bad.exitCode, 2) << range;
+        EXPECT_THAT(bad.errLines(), ::testing::ElementsAre(StartsWith("ostrel: --range '" + range)))
+            << range;
+        EXPECT_EQ(bad.out, "") << range;
+    }
+}
+
 TEST_F(ProgramTest, NoteImageSetGetAndClean) {
     const std::string start = "2024-05-04T13:00:00Z";
     ok({"history", "add", start, "2024-05-04T21:00:00Z"});
