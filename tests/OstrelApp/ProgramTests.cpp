@@ -259,8 +259,10 @@ TEST_F(ProgramTest, WeightsAddListAndDelete) {
     ok({"weight", "add", "81", "--unit", "kilograms", "--date", "2024-05-05T07:00:00Z"});
     EXPECT_EQ(byDate(okJSON({"weight", "list", "--unit", "kilograms"})),
               nlohmann::ordered_json::parse(R"([
-        {"date": "2024-05-05T07:00:00Z", "weight": 81.0, "unit": "kilograms", "source": "Ostrel"},
-        {"date": "2024-05-06T07:00:00Z", "weight": 80.5, "unit": "kilograms", "source": "Ostrel"}])"));
+        {"date": "2024-05-05T07:00:00Z", "weight": 81.0, "unit": "kilograms", "source": "Ostrel",
+         "average": 81.0},
+        {"date": "2024-05-06T07:00:00Z", "weight": 80.5, "unit": "kilograms", "source": "Ostrel",
+         "average": 80.75}])"));
     ok({"weight", "delete", "2024-05-05T07:00:00Z"});
     EXPECT_EQ(okJSON({"weight", "list", "--unit", "kilograms"}).size(), 1u);
 }
@@ -556,6 +558,30 @@ TEST_F(ProgramTest, WeightChartGivesADayPerPointWithTheDaysMeanAndAverage) {
     const RunResult bad = run({"weight", "chart", "--range", "fortnight"});
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_THAT(bad.errLines(), ::testing::ElementsAre(StartsWith("ostrel: --range 'fortnight'")));
+}
+
+TEST_F(ProgramTest, WeightListIsNewestFirstWithTheSevenDayAverageBesideEachDaysNewest) {
+    // In New York: May 5 at noon; May 4 at 20:00 and 08:00; April 20 at noon.
+    ok({"weight", "add", "80", "--unit", "kilograms", "--date", "2024-05-04T12:00:00Z"});
+    ok({"weight", "add", "82", "--unit", "kilograms", "--date", "2024-05-05T00:00:00Z"});
+    ok({"weight", "add", "83", "--unit", "kilograms", "--date", "2024-05-05T16:00:00Z"});
+    ok({"weight", "add", "70", "--unit", "kilograms", "--date", "2024-04-20T16:00:00Z"});
+    // May 5 averages the daily means 81 and 83, not the three weights; April 20 lies more
+    // than a week before the others and is its own average.
+    EXPECT_EQ(okJSON({"weight", "list", "--unit", "kilograms"}), nlohmann::ordered_json::parse(R"([
+        {"date": "2024-05-05T16:00:00Z", "weight": 83.0, "unit": "kilograms", "source": "Ostrel",
+         "average": 82.0},
+        {"date": "2024-05-05T00:00:00Z", "weight": 82.0, "unit": "kilograms", "source": "Ostrel",
+         "average": 81.0},
+        {"date": "2024-05-04T12:00:00Z", "weight": 80.0, "unit": "kilograms", "source": "Ostrel",
+         "average": null},
+        {"date": "2024-04-20T16:00:00Z", "weight": 70.0, "unit": "kilograms", "source": "Ostrel",
+         "average": 70.0}])"));
+    EXPECT_EQ(ok({"weight", "list", "--unit", "kilograms"}),
+              "May 5, 2024, 12:00\u202fPM  83 kilograms  Ostrel  7-day average 82 kilograms\n"
+              "May 4, 2024, 8:00\u202fPM  82 kilograms  Ostrel  7-day average 81 kilograms\n"
+              "May 4, 2024, 8:00\u202fAM  80 kilograms  Ostrel\n"
+              "Apr 20, 2024, 12:00\u202fPM  70 kilograms  Ostrel  7-day average 70 kilograms\n");
 }
 
 TEST_F(ProgramTest, WeightChartOfEveryRangeHasItsDays) {
