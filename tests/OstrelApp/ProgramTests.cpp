@@ -16,7 +16,13 @@
 
 #include "OstrelApp/DataFolderLock.h"
 #include "OstrelApp/ProgramRunner.h"
+#include "OstrelKit/foundation/SharedDefaults.h"
 #include "OstrelKit/manager/WindowNoteImage.h"
+#include "OstrelKit/weight/WeightManager.h"
+#include "platform/core/Iso8601.h"
+#include "platform/health/HKObjects.h"
+#include "platform/health/HKUnit.h"
+#include "platform/health/HealthDatabase.h"
 #include "platform/testing/ScopedEnvironment.h"
 #include "platform/uikit/UIImage.h"
 
@@ -624,6 +630,107 @@ TEST_F(ProgramTest, WeightChartOfEveryRangeHasItsDays) {
             << range;
         EXPECT_EQ(bad.out, "") << range;
     }
+}
+
+// Stores body-mass samples in the data folder's health store as other apps would, and the
+// user's leave for this app to read them; the app's own has-logged flag stays unset.
+struct HealthSample {
+    std::string date;
+    double kilograms;
+    std::string sourceName;
+};
+void storeInHealth(const std::vector<HealthSample>& samples) {
+    const auto bodyMass =
+        *platform::HKQuantityType::quantityType(platform::HKQuantityTypeIdentifierBodyMass);
+    platform::HealthDatabase database(platform::HealthDatabase::defaultPath());
+    std::string error;
+    ASSERT_TRUE(database.setAuthorizationStatus(
+        bodyMass, platform::HKAuthorizationStatus::sharingAuthorized, &error))
+        << error;
+    std::vector<platform::HKQuantitySample> stored;
+    for (const HealthSample& sample : samples) {
+        const auto date = platform::readIso8601(sample.date);
+        ASSERT_TRUE(date) << sample.date;
+        stored.emplace_back(
+            platform::makeHealthUUID(), bodyMass,
+            platform::HKQuantity(platform::HKUnit::gramUnit(platform::HKMetricPrefix::kilo),
+                                 sample.kilograms),
+            *date, *date, platform::HKSourceRevision{{sample.sourceName, "com.example.scale"}});
+    }
+    ASSERT_TRUE(database.insert(stored, &error)) << error;
+}
+
+bool userHasLoggedWeights() {
+    return sharedUserDefaults()->object(WeightManager::kUserHasLoggedWeightsKey).has_value();
+}
+
+TEST_F(ProgramTest, WeightExportImportsIntoAFreshFolderWithTheDatesAndNumbers) {
+    ok({"settings", "set", "weightUnit", "pounds"});
+    storeInHealth({{"2024-05-01T11:00:00Z", 80.25, "Scale, \"Pro\" Edition"},
+                   {"2024-05-03T23:59:59Z", 79.9, "\"Quoted\", Inc."},
+                   {"2024-05-04T12:00:00Z", 81.0, "Two\nLines,"}});
+    ok({"weight", "add", "80.5", "--unit", "kilograms", "--date", "2024-05-06T07:00:00Z"});
+    // Imported weights are the app's own: what travels is each date and number.
+    const auto datesAndNumbers = [this] {
+        auto weights = byDate(okJSON({"weight", "list", "--unit", "kilograms"}));
+        for (auto& weight : weights) weight.erase("source");
+        return weights;
+    };
+    const auto logged = datesAndNumbers();
+    ASSERT_EQ(logged.size(), 4u);
+    const std::filesystem::path exported = streams / "weights.csv";
+    EXPECT_EQ(ok({"weight", "export", "-o", exported.string()}), "");
+    const std::string text = fileText(exported);
+    EXPECT_EQ(ok({"weight", "export"}), text + "\n");
+    {
+        const platform::testing::ScopedDataHome fresh;
+        const auto imported = okJSON({"weight", "import", exported.string()});
+        EXPECT_EQ(imported["imported"].size(), 4u) << imported.dump();
+        EXPECT_EQ(datesAndNumbers(), logged);
+        for (const auto& weight : okJSON({"weight", "list"})) EXPECT_EQ(weight["source"], "Ostrel");
+        // Importing again adds nothing: every time is logged already.
+        const RunResult again = run({"weight", "import", exported.string()});
+        EXPECT_EQ(again.exitCode, 1);
+        EXPECT_THAT(again.errLines(), ::testing::ElementsAre(StartsWith("ostrel: no weight of ")));
+        EXPECT_EQ(datesAndNumbers(), logged);
+    }
+    const RunResult help = run({"weight", "import", "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_THAT(help.out, HasSubstr("Usage: ostrel weight import"));
+}
+
+TEST_F(ProgramTest, WeightImportOfABadFileLeavesTheWeightsAlone) {
+    storeInHealth({{"2024-05-04T12:00:00Z", 80.0, "Smart Scale"}});
+    const auto before = data();
+    ASSERT_FALSE(userHasLoggedWeights());
+    struct BadFile {
+        std::string name;
+        std::optional<std::string> text;  // none: no such file
+    };
+    const std::vector<BadFile> files = {
+        {"missing.csv", std::nullopt},
+        {"empty.csv", ""},
+        {"header.csv", "Weight (kg),Date,Time,Original Source"},
+        {"malformed.csv",
+         "Weight (kg),Date,Time\nheavy,5/5/24, 8:00:00 AM\n-81,5/5/24, 9:00:00 AM\n"
+         "0,5/5/24, 9:00:00 AM\nnan,5/5/24, 9:00:00 AM\n81,yesterday, at noon\n82,5/5/24\n"
+         "\"83,5/5/24, 10:00:00 AM\n\x01\xff,\xfe"},
+        // The time of the stored weight, in New York.
+        {"logged.csv", "Weight (kg),Date,Time\n81.5,5/4/24, 8:00:00 AM"},
+        {"history.csv", "Day,Start Time,End Time,Note Text\nMay 4 2024,9:00 am,5:00 pm,n/a"},
+    };
+    for (const BadFile& file : files) {
+        const std::filesystem::path path = streams / file.name;
+        if (file.text) std::ofstream(path, std::ios::binary) << *file.text;
+        const RunResult result = run({"weight", "import", path.string()});
+        EXPECT_EQ(result.exitCode, 1) << file.name;
+        ASSERT_EQ(result.errLines().size(), 1u) << file.name << ": " << result.err;
+        EXPECT_THAT(result.err, StartsWith("ostrel: ")) << file.name;
+        EXPECT_THAT(result.err, HasSubstr(path.string())) << file.name;
+        EXPECT_EQ(result.out, "") << file.name;
+    }
+    EXPECT_EQ(data(), before);
+    EXPECT_FALSE(userHasLoggedWeights());
 }
 
 TEST_F(ProgramTest, NoteImageSetGetAndClean) {
