@@ -48,6 +48,8 @@ void addHistoryTransferCommands(CLI::App& program, Commands& commands);
 void addDemoCommand(CLI::App& program, Commands& commands);
 // After addWeightCommand: it goes under `weight`.
 void addWeightChartCommand(CLI::App& program, Commands& commands);
+// After addWeightCommand: these go under `weight`.
+void addWeightTransferCommands(CLI::App& program, Commands& commands);
 void addNoteCommand(CLI::App& program, Commands& commands);
 
 }  // namespace ostrel::app

@@ -1,9 +1,11 @@
 #include "OstrelApp/Output.h"
 
+#include "OstrelKit/foundation/DoubleText.h"
 #include "OstrelKit/schedules/ScheduleType.h"
 #include "platform/coding/JSONEncoder.h"
 #include "platform/core/Iso8601.h"
 #include "platform/i18n/DateFormatter.h"
+#include "platform/i18n/NumberFormatter.h"
 
 namespace ostrel::app {
 
@@ -30,6 +32,25 @@ nlohmann::ordered_json windowJSON(const std::shared_ptr<Window>& window) {
     platform::JSONEncoder encoder;
     encoder.dateEncodingStrategy = platform::JSONEncoder::DateEncodingStrategy::iso8601;
     return nlohmann::ordered_json::parse(encoder.encode(*window).stringView());
+}
+
+std::string localizedNumber(double value, int minimumFractionDigits, int maximumFractionDigits) {
+    platform::NumberFormatter formatter;
+    formatter.numberStyle = platform::NumberFormatter::Style::decimal;
+    formatter.minimumFractionDigits = minimumFractionDigits;
+    formatter.maximumFractionDigits = maximumFractionDigits;
+    return formatter.string(value).value_or(doubleDescription(value));
+}
+
+std::string weightText(double value, WeightUnit unit) {
+    return localizedNumber(value, 0, 1) + " " + std::string(rawValue(unit));
+}
+
+nlohmann::ordered_json weightJSON(const LoggedWeight& weight, WeightUnit unit) {
+    return {{"date", isoDate(weight.date())},
+            {"weight", weight.weight()},
+            {"unit", std::string(rawValue(unit))},
+            {"source", weight.source().name}};
 }
 
 std::string scheduleKindText(const WindowSchedule& schedule) {

@@ -7,6 +7,8 @@
 
 #include "OstrelKit/schedules/Window.h"
 #include "OstrelKit/schedules/WindowSchedule.h"
+#include "OstrelKit/weight/LoggedWeight.h"
+#include "OstrelKit/weight/WeightUnit.h"
 #include "platform/core/Date.h"
 
 namespace ostrel::app {
@@ -21,6 +23,14 @@ nlohmann::ordered_json isoDate(std::optional<platform::Date> date);
 std::string windowText(const Window& window);
 // The window's own JSON record, dates in ISO 8601; null for no window.
 nlohmann::ordered_json windowJSON(const std::shared_ptr<Window>& window);
+
+// The number for people in the current locale, rounded to at most `maximumFractionDigits`
+// and padded to at least `minimumFractionDigits`: "1,234.5" in English, "1.234,5" in German.
+std::string localizedNumber(double value, int minimumFractionDigits, int maximumFractionDigits);
+// "80.5 kilograms": the number in the current locale to a tenth, and the unit's raw value.
+std::string weightText(double value, WeightUnit unit);
+// {"date", "weight", "unit", "source"}, the date in ISO 8601.
+nlohmann::ordered_json weightJSON(const LoggedWeight& weight, WeightUnit unit);
 
 // "single", "daily", "weekly", "fasting goal (repeating)", "fasting goal (single)", "fasting plan".
 std::string scheduleKindText(const WindowSchedule& schedule);

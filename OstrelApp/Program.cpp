@@ -131,6 +131,7 @@ int runProgram(const std::vector<std::string>& arguments, std::istream& in, std:
     addHistoryTransferCommands(program, commands);
     addDemoCommand(program, commands);
     addWeightChartCommand(program, commands);
+    addWeightTransferCommands(program, commands);
     addNoteCommand(program, commands);
 
     if (const std::string unknown = unknownCommand(program, arguments); !unknown.empty()) {

@@ -1,5 +1,4 @@
 // `ostrel weight chart`: the weight chart's points of a date range.
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,11 +24,9 @@ struct ChartArguments {
     std::string unit;
 };
 
+// To a tenth, in the current locale; "-" for none.
 std::string numberText(const std::optional<double>& value) {
-    if (!value) return "-";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", *value);
-    return text;
+    return value ? localizedNumber(*value, 1, 1) : "-";
 }
 
 nlohmann::ordered_json numberJSON(const std::optional<double>& value) {
@@ -40,6 +37,10 @@ nlohmann::ordered_json numberJSON(const std::optional<double>& value) {
 void runChart(CommandContext& context, const ChartArguments& arguments) {
     const auto range = DateRange::fromRawValue(arguments.range);
     if (!range) throw UsageError("--range '" + arguments.range + "' is not a date range");
+    // The framework stops the process on a range that ends before it starts: refused here
+    // as the user's mistake it is.
+    if (range->kind() == DateRange::Kind::custom && range->endDate() < range->startDate())
+        throw UsageError("--range '" + arguments.range + "' ends before it starts");
     const WeightUnit unit = weightUnitOrSetting(arguments.unit);
     const platform::Date now = context.now();
     using Point = WeightManager::WeightChartDataPoint;
@@ -79,7 +80,9 @@ void addWeightChartCommand(CLI::App& program, Commands& commands) {
     CLI::App* chart =
         weight->add_subcommand("chart", "The weight chart's days: weight, average, window hours");
     chart->add_option("--range", arguments->range,
-                      "week, month, threeMonth, sixMonth, year or max (default: week)");
+                      "week, month, threeMonth, sixMonth, year, max, or custom:START-END with "
+                      "days as DD/MMM/YYYY in the current language, e.g. "
+                      "custom:26/Apr/2024-03/May/2024 (default: week)");
     chart->add_option("--unit", arguments->unit,
                       "kilograms, pounds or stone (default: the weightUnit setting)");
     commands.add(chart, [&context, arguments] { runChart(context, *arguments); });

@@ -11,11 +11,9 @@
 #include "OstrelApp/MainQueueWait.h"
 #include "OstrelApp/Output.h"
 #include "OstrelApp/TerminalPrompt.h"
-#include "OstrelKit/foundation/DoubleText.h"
 #include "OstrelKit/settings/Settings.h"
 #include "OstrelKit/weight/WeightManager.h"
 #include "platform/health/HKHealthStore.h"
-#include "platform/i18n/NumberFormatter.h"
 
 namespace ostrel::app {
 
@@ -33,21 +31,6 @@ void expectSuccess(const std::function<void(WeightManager::SuccessCompletion)>& 
     operation([result](Success success) { *result = success; });
     serveMainQueueUntil([result] { return result->has_value(); }, what);
     if (**result != Success::success) throw CommandFailure(what + " failed");
-}
-
-std::string weightText(double value, WeightUnit unit) {
-    platform::NumberFormatter formatter;
-    formatter.numberStyle = platform::NumberFormatter::Style::decimal;
-    formatter.maximumFractionDigits = 1;
-    return formatter.string(value).value_or(doubleDescription(value)) + " " +
-           std::string(rawValue(unit));
-}
-
-nlohmann::ordered_json weightJSON(const LoggedWeight& weight, WeightUnit unit) {
-    return {{"date", isoDate(weight.date())},
-            {"weight", weight.weight()},
-            {"unit", std::string(rawValue(unit))},
-            {"source", weight.source().name}};
 }
 
 void runAdd(CommandContext& context, const WeightArguments& arguments) {
@@ -86,19 +69,38 @@ void runDelete(CommandContext& context, const WeightArguments& arguments) {
                     << formatDate(found->date()) << '\n';
 }
 
+// The weight history list: every weight, newest first, the newest of each day with the
+// seven-day moving average of the daily means.
+std::vector<std::shared_ptr<LoggedWeightWithMovingAverage>> tableRows(WeightUnit unit,
+                                                                      platform::Date now) {
+    using Rows = std::vector<std::shared_ptr<LoggedWeightWithMovingAverage>>;
+    auto rows = std::make_shared<std::optional<Rows>>();
+    WeightManager::shared()->generateTableData(unit, now,
+                                               [rows](Rows answer) { *rows = std::move(answer); });
+    serveMainQueueUntil([rows] { return rows->has_value(); }, "the weight list");
+    return std::move(**rows);
+}
+
 void runList(CommandContext& context, const WeightArguments& arguments) {
     const WeightUnit unit = weightUnitOrSetting(arguments.unit);
-    const auto weights = loadAllWeights(unit, context.now());
+    const auto rows = tableRows(unit, context.now());
     if (context.json) {
         nlohmann::ordered_json list = nlohmann::ordered_json::array();
-        for (const auto& weight : weights) list.push_back(weightJSON(*weight, unit));
+        for (const auto& row : rows) {
+            nlohmann::ordered_json record = weightJSON(*row, unit);
+            record["average"] = row->average() ? nlohmann::ordered_json(*row->average()) : nullptr;
+            list.push_back(std::move(record));
+        }
         context.printJSON(list);
         return;
     }
-    if (weights.empty()) context.out << "No weights logged.\n";
-    for (const auto& weight : weights)
-        context.out << formatDate(weight->date()) << "  " << weightText(weight->weight(), unit)
-                    << "  " << weight->source().name << '\n';
+    if (rows.empty()) context.out << "No weights logged.\n";
+    for (const auto& row : rows) {
+        context.out << formatDate(row->date()) << "  " << weightText(row->weight(), unit) << "  "
+                    << row->source().name;
+        if (row->average()) context.out << "  7-day average " << weightText(*row->average(), unit);
+        context.out << '\n';
+    }
 }
 
 const char* statusText(HKAuthorizationStatus status) {
@@ -151,7 +153,8 @@ void addWeightCommand(CLI::App& program, Commands& commands) {
     remove->add_option("DATE", arguments->date, "its date, ISO 8601, to the second")->required();
     commands.add(remove, [&context, arguments] { runDelete(context, *arguments); });
 
-    CLI::App* list = weight->add_subcommand("list", "Every logged weight");
+    CLI::App* list = weight->add_subcommand(
+        "list", "Every logged weight, newest first, each day's newest with its 7-day average");
     list->add_option("--unit", arguments->unit, unitHelp);
     commands.add(list, [&context, arguments] { runList(context, *arguments); });
 

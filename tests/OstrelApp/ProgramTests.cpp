@@ -16,7 +16,13 @@
 
 #include "OstrelApp/DataFolderLock.h"
 #include "OstrelApp/ProgramRunner.h"
+#include "OstrelKit/foundation/SharedDefaults.h"
 #include "OstrelKit/manager/WindowNoteImage.h"
+#include "OstrelKit/weight/WeightManager.h"
+#include "platform/core/Iso8601.h"
+#include "platform/health/HKObjects.h"
+#include "platform/health/HKUnit.h"
+#include "platform/health/HealthDatabase.h"
 #include "platform/testing/ScopedEnvironment.h"
 #include "platform/uikit/UIImage.h"
 
@@ -266,8 +272,10 @@ TEST_F(ProgramTest, WeightsAddListAndDelete) {
     ok({"weight", "add", "81", "--unit", "kilograms", "--date", "2024-05-05T07:00:00Z"});
     EXPECT_EQ(byDate(okJSON({"weight", "list", "--unit", "kilograms"})),
               nlohmann::ordered_json::parse(R"([
-        {"date": "2024-05-05T07:00:00Z", "weight": 81.0, "unit": "kilograms", "source": "Ostrel"},
-        {"date": "2024-05-06T07:00:00Z", "weight": 80.5, "unit": "kilograms", "source": "Ostrel"}])"));
+        {"date": "2024-05-05T07:00:00Z", "weight": 81.0, "unit": "kilograms", "source": "Ostrel",
+         "average": 81.0},
+        {"date": "2024-05-06T07:00:00Z", "weight": 80.5, "unit": "kilograms", "source": "Ostrel",
+         "average": 80.75}])"));
     ok({"weight", "delete", "2024-05-05T07:00:00Z"});
     EXPECT_EQ(okJSON({"weight", "list", "--unit", "kilograms"}).size(), 1u);
 }
@@ -578,10 +586,180 @@ TEST_F(ProgramTest, WeightChartGivesADayPerPointWithTheDaysMeanAndAverage) {
     const std::string text = ok({"weight", "chart", "--range", "week", "--unit", "kilograms"});
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), static_cast<long>(points.size()));
     EXPECT_THAT(text, HasSubstr("weight 83.0"));
+    environment.set("LC_ALL", "de_DE");
+    EXPECT_THAT(ok({"weight", "chart", "--range", "week", "--unit", "kilograms"}),
+                HasSubstr("weight 83,0"));
 
     const RunResult bad = run({"weight", "chart", "--range", "fortnight"});
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_THAT(bad.errLines(), ::testing::ElementsAre(StartsWith("ostrel: --range 'fortnight'")));
+}
+
+TEST_F(ProgramTest, WeightListIsNewestFirstWithTheSevenDayAverageBesideEachDaysNewest) {
+    // In New York: May 5 at noon; May 4 at 20:00 and 08:00; April 20 at noon.
+    ok({"weight", "add", "80", "--unit", "kilograms", "--date", "2024-05-04T12:00:00Z"});
+    ok({"weight", "add", "82", "--unit", "kilograms", "--date", "2024-05-05T00:00:00Z"});
+    ok({"weight", "add", "83", "--unit", "kilograms", "--date", "2024-05-05T16:00:00Z"});
+    ok({"weight", "add", "70", "--unit", "kilograms", "--date", "2024-04-20T16:00:00Z"});
+    // May 5 averages the daily means 81 and 83, not the three weights; April 20 lies more
+    // than a week before the others and is its own average.
+    EXPECT_EQ(okJSON({"weight", "list", "--unit", "kilograms"}), nlohmann::ordered_json::parse(R"([
+        {"date": "2024-05-05T16:00:00Z", "weight": 83.0, "unit": "kilograms", "source": "Ostrel",
+         "average": 82.0},
+        {"date": "2024-05-05T00:00:00Z", "weight": 82.0, "unit": "kilograms", "source": "Ostrel",
+         "average": 81.0},
+        {"date": "2024-05-04T12:00:00Z", "weight": 80.0, "unit": "kilograms", "source": "Ostrel",
+         "average": null},
+        {"date": "2024-04-20T16:00:00Z", "weight": 70.0, "unit": "kilograms", "source": "Ostrel",
+         "average": 70.0}])"));
+    EXPECT_EQ(ok({"weight", "list", "--unit", "kilograms"}),
+              "May 5, 2024, 12:00\u202fPM  83 kilograms  Ostrel  7-day average 82 kilograms\n"
+              "May 4, 2024, 8:00\u202fPM  82 kilograms  Ostrel  7-day average 81 kilograms\n"
+              "May 4, 2024, 8:00\u202fAM  80 kilograms  Ostrel\n"
+              "Apr 20, 2024, 12:00\u202fPM  70 kilograms  Ostrel  7-day average 70 kilograms\n");
+}
+
+TEST_F(ProgramTest, WeightChartOfEveryRangeHasItsDays) {
+    ok({"weight", "add", "70", "--unit", "kilograms", "--date", "2024-04-20T16:00:00Z"});
+    struct Case {
+        std::string range;  // none: the default
+        std::size_t points;
+        std::string first, last;
+    };
+    // Day starts in New York, whose offset changes in March and November.
+    const std::string today = "2024-05-06T04:00:00Z";
+    const std::vector<Case> cases = {
+        {"", 7, "2024-04-30T04:00:00Z", today},
+        {"week", 7, "2024-04-30T04:00:00Z", today},
+        {"month", 30, "2024-04-07T04:00:00Z", today},
+        {"threeMonth", 90, "2024-02-07T05:00:00Z", today},
+        {"sixMonth", 180, "2023-11-09T05:00:00Z", today},
+        {"year", 365, "2023-05-08T04:00:00Z", today},
+        // Back to the oldest weight's day.
+        {"max", 17, "2024-04-20T04:00:00Z", today},
+        {"custom:26/Apr/2024-03/May/2024", 8, "2024-04-26T04:00:00Z", "2024-05-03T04:00:00Z"},
+        // Days after today are left out.
+        {"custom:01/May/2024-31/May/2024", 6, "2024-05-01T04:00:00Z", today},
+    };
+    for (const Case& test : cases) {
+        std::vector<std::string> arguments{"weight", "chart", "--unit", "kilograms"};
+        if (!test.range.empty()) arguments.insert(arguments.end(), {"--range", test.range});
+        const auto points = okJSON(arguments);
+        ASSERT_EQ(points.size(), test.points) << test.range;
+        EXPECT_EQ(points.front()["date"], test.first) << test.range;
+        EXPECT_EQ(points.back()["date"], test.last) << test.range;
+        const std::string text = ok(arguments);
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), static_cast<long>(test.points))
+            << test.range;
+    }
+    for (const std::string range : {"custom:03/May/2024-26/Apr/2024", "custom:26/Apr/2024"}) {
+        const RunResult bad = run({"weight", "chart", "--range", range});
+        EXPECT_EQ(bad.exitCode, 2) << range;
+        EXPECT_THAT(bad.errLines(), ::testing::ElementsAre(StartsWith("ostrel: --range '" + range)))
+            << range;
+        EXPECT_EQ(bad.out, "") << range;
+    }
+}
+
+// Stores body-mass samples in the data folder's health store as other apps would, and the
+// user's leave for this app to read them; the app's own has-logged flag stays unset.
+struct HealthSample {
+    std::string date;
+    double kilograms;
+    std::string sourceName;
+};
+void storeInHealth(const std::vector<HealthSample>& samples) {
+    const auto bodyMass =
+        *platform::HKQuantityType::quantityType(platform::HKQuantityTypeIdentifierBodyMass);
+    platform::HealthDatabase database(platform::HealthDatabase::defaultPath());
+    std::string error;
+    ASSERT_TRUE(database.setAuthorizationStatus(
+        bodyMass, platform::HKAuthorizationStatus::sharingAuthorized, &error))
+        << error;
+    std::vector<platform::HKQuantitySample> stored;
+    for (const HealthSample& sample : samples) {
+        const auto date = platform::readIso8601(sample.date);
+        ASSERT_TRUE(date) << sample.date;
+        stored.emplace_back(
+            platform::makeHealthUUID(), bodyMass,
+            platform::HKQuantity(platform::HKUnit::gramUnit(platform::HKMetricPrefix::kilo),
+                                 sample.kilograms),
+            *date, *date, platform::HKSourceRevision{{sample.sourceName, "com.example.scale"}});
+    }
+    ASSERT_TRUE(database.insert(stored, &error)) << error;
+}
+
+bool userHasLoggedWeights() {
+    return sharedUserDefaults()->object(WeightManager::kUserHasLoggedWeightsKey).has_value();
+}
+
+TEST_F(ProgramTest, WeightExportImportsIntoAFreshFolderWithTheDatesAndNumbers) {
+    ok({"settings", "set", "weightUnit", "pounds"});
+    storeInHealth({{"2024-05-01T11:00:00Z", 80.25, "Scale, \"Pro\" Edition"},
+                   {"2024-05-03T23:59:59Z", 79.9, "\"Quoted\", Inc."},
+                   {"2024-05-04T12:00:00Z", 81.0, "Two\nLines,"}});
+    ok({"weight", "add", "80.5", "--unit", "kilograms", "--date", "2024-05-06T07:00:00Z"});
+    // Imported weights are the app's own: what travels is each date and number.
+    const auto datesAndNumbers = [this] {
+        auto weights = byDate(okJSON({"weight", "list", "--unit", "kilograms"}));
+        for (auto& weight : weights) weight.erase("source");
+        return weights;
+    };
+    const auto logged = datesAndNumbers();
+    ASSERT_EQ(logged.size(), 4u);
+    const std::filesystem::path exported = streams / "weights.csv";
+    EXPECT_EQ(ok({"weight", "export", "-o", exported.string()}), "");
+    const std::string text = fileText(exported);
+    EXPECT_EQ(ok({"weight", "export"}), text + "\n");
+    {
+        const platform::testing::ScopedDataHome fresh;
+        const auto imported = okJSON({"weight", "import", exported.string()});
+        EXPECT_EQ(imported["imported"].size(), 4u) << imported.dump();
+        EXPECT_EQ(datesAndNumbers(), logged);
+        for (const auto& weight : okJSON({"weight", "list"})) EXPECT_EQ(weight["source"], "Ostrel");
+        // Importing again adds nothing: every time is logged already.
+        const RunResult again = run({"weight", "import", exported.string()});
+        EXPECT_EQ(again.exitCode, 1);
+        EXPECT_THAT(again.errLines(), ::testing::ElementsAre(StartsWith("ostrel: no weight of ")));
+        EXPECT_EQ(datesAndNumbers(), logged);
+    }
+    const RunResult help = run({"weight", "import", "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_THAT(help.out, HasSubstr("Usage: ostrel weight import"));
+}
+
+TEST_F(ProgramTest, WeightImportOfABadFileLeavesTheWeightsAlone) {
+    storeInHealth({{"2024-05-04T12:00:00Z", 80.0, "Smart Scale"}});
+    const auto before = data();
+    ASSERT_FALSE(userHasLoggedWeights());
+    struct BadFile {
+        std::string name;
+        std::optional<std::string> text;  // none: no such file
+    };
+    const std::vector<BadFile> files = {
+        {"missing.csv", std::nullopt},
+        {"empty.csv", ""},
+        {"header.csv", "Weight (kg),Date,Time,Original Source"},
+        {"malformed.csv",
+         "Weight (kg),Date,Time\nheavy,5/5/24, 8:00:00 AM\n-81,5/5/24, 9:00:00 AM\n"
+         "0,5/5/24, 9:00:00 AM\nnan,5/5/24, 9:00:00 AM\n81,yesterday, at noon\n82,5/5/24\n"
+         "\"83,5/5/24, 10:00:00 AM\n\x01\xff,\xfe"},
+        // The time of the stored weight, in New York.
+        {"logged.csv", "Weight (kg),Date,Time\n81.5,5/4/24, 8:00:00 AM"},
+        {"history.csv", "Day,Start Time,End Time,Note Text\nMay 4 2024,9:00 am,5:00 pm,n/a"},
+    };
+    for (const BadFile& file : files) {
+        const std::filesystem::path path = streams / file.name;
+        if (file.text) std::ofstream(path, std::ios::binary) << *file.text;
+        const RunResult result = run({"weight", "import", path.string()});
+        EXPECT_EQ(result.exitCode, 1) << file.name;
+        ASSERT_EQ(result.errLines().size(), 1u) << file.name << ": " << result.err;
+        EXPECT_THAT(result.err, StartsWith("ostrel: ")) << file.name;
+        EXPECT_THAT(result.err, HasSubstr(path.string())) << file.name;
+        EXPECT_EQ(result.out, "") << file.name;
+    }
+    EXPECT_EQ(data(), before);
+    EXPECT_FALSE(userHasLoggedWeights());
 }
 
 TEST_F(ProgramTest, NoteImageSetGetAndClean) {

@@ -1,0 +1,98 @@
+// `ostrel weight export|import`: every logged weight as the weight manager's CSV text.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "OstrelApp/CommandErrors.h"
+#include "OstrelApp/Commands.h"
+#include "OstrelApp/Lookups.h"
+#include "OstrelApp/MainQueueWait.h"
+#include "OstrelApp/Output.h"
+#include "OstrelKit/foundation/ErrorDescriptions.h"
+#include "OstrelKit/weight/WeightCSV.h"
+#include "OstrelKit/weight/WeightManager.h"
+#include "platform/files/FileManager.h"
+
+namespace ostrel::app {
+
+namespace {
+
+using Weights = std::vector<std::shared_ptr<LoggedWeight>>;
+
+struct TransferArguments {
+    std::string file;
+};
+
+void runExport(CommandContext& context, const TransferArguments& arguments) {
+    auto text = std::make_shared<std::optional<std::string>>();
+    WeightManager::shared()->exportToTextRepresentation(
+        [text](std::string answer) { *text = std::move(answer); });
+    serveMainQueueUntil([text] { return text->has_value(); }, "the weight export");
+    if (arguments.file.empty()) {
+        context.out << **text << '\n';
+        return;
+    }
+    try {
+        platform::writeAtomically(platform::Data::fromString(**text),
+                                  platform::URL::fileURL(arguments.file));
+    } catch (const platform::Error& error) {
+        throw CommandFailure("cannot write " + arguments.file + ": " +
+                             legibleLocalizedDescription(error));
+    }
+}
+
+void runImport(CommandContext& context, const TransferArguments& arguments) {
+    platform::Data contents;
+    try {
+        contents = platform::contentsOfFile(platform::URL::fileURL(arguments.file));
+    } catch (const platform::Error& error) {
+        throw CommandFailure("cannot read " + arguments.file + ": " +
+                             legibleLocalizedDescription(error));
+    }
+    context.lockDataFolder();
+    // The import marks the user as one who logged weights even when it adds none, so a file
+    // that would add nothing is refused before the manager sees it.
+    const std::string text(contents.stringView());
+    if (newWeightsFromCSV(text, loadAllWeights(WeightUnit::kilograms, context.now())).empty())
+        throw CommandFailure("no weight of " + arguments.file +
+                             " could be imported (unreadable rows, or weights already logged)");
+    auto added = std::make_shared<std::optional<Weights>>();
+    WeightManager::shared()->importData(text,
+                                        [added](Weights answer) { *added = std::move(answer); });
+    serveMainQueueUntil([added] { return added->has_value(); }, "the weight import");
+    // The manager answers no weights when the store failed to add them.
+    if ((*added)->empty())
+        throw CommandFailure("the weights of " + arguments.file + " could not be stored");
+    if (context.json) {
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (const auto& weight : **added)
+            list.push_back(weightJSON(*weight, WeightUnit::kilograms));
+        context.printJSON({{"imported", list}});
+        return;
+    }
+    for (const auto& weight : **added)
+        context.out << "Imported " << weightText(weight->weight(), WeightUnit::kilograms) << " at "
+                    << formatDate(weight->date()) << '\n';
+}
+
+}  // namespace
+
+void addWeightTransferCommands(CLI::App& program, Commands& commands) {
+    CLI::App* weight = program.get_subcommand("weight");
+    auto arguments = std::make_shared<TransferArguments>();
+    CommandContext& context = commands.context;
+
+    CLI::App* exportCommand =
+        weight->add_subcommand("export", "Write every logged weight as CSV text");
+    exportCommand->add_option("-o,--output", arguments->file,
+                              "the file to write (replaced whole); default: standard output");
+    commands.add(exportCommand, [&context, arguments] { runExport(context, *arguments); });
+
+    CLI::App* importCommand = weight->add_subcommand(
+        "import", "Log the weights of a CSV text whose times are not logged yet");
+    importCommand->add_option("FILE", arguments->file, "the CSV file")->required();
+    commands.add(importCommand, [&context, arguments] { runImport(context, *arguments); });
+}
+
+}  // namespace ostrel::app
