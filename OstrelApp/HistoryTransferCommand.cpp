@@ -5,9 +5,8 @@
 #include "OstrelApp/CommandErrors.h"
 #include "OstrelApp/Commands.h"
 #include "OstrelApp/Output.h"
-#include "OstrelKit/foundation/ErrorDescriptions.h"
+#include "OstrelApp/UserFiles.h"
 #include "OstrelKit/manager/WindowManager.h"
-#include "platform/files/FileManager.h"
 
 namespace ostrel::app {
 
@@ -25,23 +24,11 @@ void runExport(CommandContext& context, const TransferArguments& arguments) {
         context.out << text << '\n';
         return;
     }
-    try {
-        platform::writeAtomically(platform::Data::fromString(text),
-                                  platform::URL::fileURL(arguments.file));
-    } catch (const platform::Error& error) {
-        throw CommandFailure("cannot write " + arguments.file + ": " +
-                             legibleLocalizedDescription(error));
-    }
+    writeUserFile(arguments.file, platform::Data::fromString(text));
 }
 
 void runImport(CommandContext& context, const TransferArguments& arguments) {
-    platform::Data contents;
-    try {
-        contents = platform::contentsOfFile(platform::URL::fileURL(arguments.file));
-    } catch (const platform::Error& error) {
-        throw CommandFailure("cannot read " + arguments.file + ": " +
-                             legibleLocalizedDescription(error));
-    }
+    const platform::Data contents = readUserFile(arguments.file);
     context.lockDataFolder();
     const auto added = WindowManager::shared()->importData(contents.stringView());
     if (added.empty())

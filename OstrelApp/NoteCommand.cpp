@@ -9,13 +9,12 @@
 #include "OstrelApp/Lookups.h"
 #include "OstrelApp/MainQueueWait.h"
 #include "OstrelApp/Output.h"
-#include "OstrelKit/foundation/ErrorDescriptions.h"
+#include "OstrelApp/UserFiles.h"
 #include "OstrelKit/foundation/Promise.h"
 #include "OstrelKit/manager/WindowManager.h"
 #include "OstrelKit/manager/WindowNoteImage.h"
 #include "platform/dispatch/DispatchGroup.h"
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/files/FileManager.h"
 #include "platform/uikit/UIImage.h"
 
 namespace ostrel::app {
@@ -36,13 +35,7 @@ void servePendingNoteImageWork() {
 }
 
 void runSet(CommandContext& context, const NoteArguments& arguments) {
-    platform::Data bytes;
-    try {
-        bytes = platform::contentsOfFile(platform::URL::fileURL(arguments.file));
-    } catch (const platform::Error& error) {
-        throw CommandFailure("cannot read " + arguments.file + ": " +
-                             legibleLocalizedDescription(error));
-    }
+    const platform::Data bytes = readUserFile(arguments.file);
     const auto image = platform::UIImage::fromData(bytes);
     if (!image) throw CommandFailure(arguments.file + " is not a JPEG image");
     context.lockDataFolder();
@@ -73,12 +66,7 @@ void runGet(CommandContext& context, const NoteArguments& arguments) {
     if (!answer || !*answer) throw CommandFailure("the window has no note image");
     const auto jpeg = (*answer)->jpegData(kNoteImageCompressionQuality);
     if (!jpeg) throw CommandFailure("the note image could not be encoded");
-    try {
-        platform::writeAtomically(*jpeg, platform::URL::fileURL(arguments.file));
-    } catch (const platform::Error& error) {
-        throw CommandFailure("cannot write " + arguments.file + ": " +
-                             legibleLocalizedDescription(error));
-    }
+    writeUserFile(arguments.file, *jpeg);
     if (context.json)
         context.printJSON({{"window", windowJSON(window)}, {"file", arguments.file}});
     else

@@ -9,10 +9,9 @@
 #include "OstrelApp/Lookups.h"
 #include "OstrelApp/MainQueueWait.h"
 #include "OstrelApp/Output.h"
-#include "OstrelKit/foundation/ErrorDescriptions.h"
+#include "OstrelApp/UserFiles.h"
 #include "OstrelKit/weight/WeightCSV.h"
 #include "OstrelKit/weight/WeightManager.h"
-#include "platform/files/FileManager.h"
 
 namespace ostrel::app {
 
@@ -33,23 +32,11 @@ void runExport(CommandContext& context, const TransferArguments& arguments) {
         context.out << **text << '\n';
         return;
     }
-    try {
-        platform::writeAtomically(platform::Data::fromString(**text),
-                                  platform::URL::fileURL(arguments.file));
-    } catch (const platform::Error& error) {
-        throw CommandFailure("cannot write " + arguments.file + ": " +
-                             legibleLocalizedDescription(error));
-    }
+    writeUserFile(arguments.file, platform::Data::fromString(**text));
 }
 
 void runImport(CommandContext& context, const TransferArguments& arguments) {
-    platform::Data contents;
-    try {
-        contents = platform::contentsOfFile(platform::URL::fileURL(arguments.file));
-    } catch (const platform::Error& error) {
-        throw CommandFailure("cannot read " + arguments.file + ": " +
-                             legibleLocalizedDescription(error));
-    }
+    const platform::Data contents = readUserFile(arguments.file);
     context.lockDataFolder();
     // The import marks the user as one who logged weights even when it adds none, so a file
     // that would add nothing is refused before the manager sees it.
