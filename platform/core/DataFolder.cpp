@@ -14,14 +14,15 @@ namespace {
 
 constexpr const char* kXdgDataHomeVariable = "XDG_DATA_HOME";
 
+// Never destroyed: queues may still ask for the names while the process exits.
 std::mutex& namesMutex() {
-    static std::mutex mutex;
-    return mutex;
+    static auto* mutex = new std::mutex;
+    return *mutex;
 }
 
 AppNames& storedNames() {
-    static AppNames names;
-    return names;
+    static auto* names = new AppNames;
+    return *names;
 }
 
 std::optional<std::string> environment(const char* name) {

@@ -22,9 +22,10 @@ bool isDirectory(const std::filesystem::path& path) {
 }
 
 // The executable and the folders beside it stay put while it runs, so they are looked up
-// once: every text of every picture asks for the main bundle.
+// once: every text of every picture asks for the main bundle. Never destroyed: queues may
+// still look up texts while the process exits.
 const std::filesystem::path& resourcesBesideExecutable() {
-    static const std::filesystem::path found = [] {
+    static const auto* found = new std::filesystem::path([] {
         std::error_code error;
         auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
         if (!error) {
@@ -38,8 +39,8 @@ const std::filesystem::path& resourcesBesideExecutable() {
             }
         }
         return std::filesystem::path(OSTREL_SOURCE_DIR) / "resources";
-    }();
-    return found;
+    }());
+    return *found;
 }
 
 std::filesystem::path findMainResources() {
