@@ -98,8 +98,9 @@ std::vector<std::string> Bundle::localizations() const {
 std::string Bundle::preferredLocalization() const {
     // The folders present are listed once per resource folder, like the tables they hold:
     // every text of every picture asks, and the locale may change between calls.
-    static std::mutex mutex;
-    static std::map<std::filesystem::path, std::vector<std::string>> present;
+    // Never destroyed, as the folders beside the executable.
+    static auto& mutex = *new std::mutex;
+    static auto& present = *new std::map<std::filesystem::path, std::vector<std::string>>;
     std::vector<std::string> names;
     {
         std::lock_guard lock(mutex);
@@ -118,8 +119,8 @@ std::string Bundle::preferredLocalization() const {
 
 std::shared_ptr<const StringsTable> Bundle::table(const std::string& localization,
                                                   const std::string& name) const {
-    static std::mutex mutex;
-    static std::map<std::filesystem::path, std::shared_ptr<const StringsTable>> cache;
+    static auto& mutex = *new std::mutex;
+    static auto& cache = *new std::map<std::filesystem::path, std::shared_ptr<const StringsTable>>;
     auto lproj = resourcePath_ / (localization + kLocalizationExtension);
     auto key = lproj / name;
     {
