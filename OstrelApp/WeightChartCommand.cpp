@@ -37,8 +37,8 @@ nlohmann::ordered_json numberJSON(const std::optional<double>& value) {
 void runChart(CommandContext& context, const ChartArguments& arguments) {
     const auto range = DateRange::fromRawValue(arguments.range);
     if (!range) throw UsageError("--range '" + arguments.range + "' is not a date range");
-    // The framework stops the process on a range that ends before it starts: refused here
-    // as the user's mistake it is.
+    // A range typed the wrong way round is the user's mistake: said so, rather than shown
+    // as the days between its dates, as a stored one is.
     if (range->kind() == DateRange::Kind::custom && range->endDate() < range->startDate())
         throw UsageError("--range '" + arguments.range + "' ends before it starts");
     const WeightUnit unit = weightUnitOrSetting(arguments.unit);

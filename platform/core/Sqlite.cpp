@@ -137,10 +137,11 @@ std::optional<std::string> openStore(const std::filesystem::path& path, sqlite3*
                                      std::string_view kind, std::span<const char* const> layoutSql,
                                      std::span<const char* const> createSql) {
     *db = nullptr;
-    if (path.empty())
-        return "no data folder: neither " +
-               (appNames().variable.empty() ? std::string("its variable") : appNames().variable) +
+    if (path.empty()) {
+        const std::string variable = appNames().variable;
+        return "no data folder: neither " + (variable.empty() ? "its variable" : variable) +
                " nor HOME is set";
+    }
     std::error_code error;
     std::filesystem::create_directories(path.parent_path(), error);
     if (error) return "cannot create the folder of " + path.string() + ": " + error.message();

@@ -32,10 +32,9 @@ class FileError : public NSError {
 };
 
 // Files of the data folder: the documents folder (Documents in it) and the ubiquity
-// container, which is the folder the ubiquity variable of the app's names names (a folder
-// the user syncs with a tool of their choice); without it there is no container. Every write leaves
-// the old file or the new one, never a part. Safe from any thread; the file system arbitrates
-// races.
+// container, the folder named by the app's ubiquity variable (one the user syncs with a tool
+// of their choice); without it there is no container. Every write leaves the old file or the
+// new one, never a part. Safe from any thread; the file system arbitrates races.
 class FileManager {
   public:
     static constexpr const char* kDocumentsFolderName = "Documents";
