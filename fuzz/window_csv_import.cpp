@@ -30,8 +30,9 @@ std::string foldedLineBreaks(const std::string& text) {
     return result;
 }
 
-// A note that starts or ends with a combining mark is written with a no-break space there.
-bool sameNote(const std::optional<std::string>& read, const std::optional<std::string>& kept) {
+// A quoted field (a note or an image name) that starts or ends with a combining mark is
+// written with a no-break space there, so the mark cannot take in the quote.
+bool sameField(const std::optional<std::string>& read, const std::optional<std::string>& kept) {
     if (!read || !kept) return !read && !kept;
     const std::string note = foldedLineBreaks(*kept);
     const std::string space = "\u00A0";
@@ -66,10 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < kept.size(); ++i) {
         check(reread[i]->startDate() == kept[i]->startDate());
         check(reread[i]->endDate() == kept[i]->endDate());
-        const auto& image = kept[i]->noteImageName();
-        check(reread[i]->noteImageName() ==
-              (image ? std::optional(foldedLineBreaks(*image)) : std::nullopt));
-        check(sameNote(reread[i]->noteText(), kept[i]->noteText()));
+        check(sameField(reread[i]->noteImageName(), kept[i]->noteImageName()));
+        check(sameField(reread[i]->noteText(), kept[i]->noteText()));
     }
     return 0;
 }
