@@ -4,7 +4,7 @@
 #include <string>
 
 #include "OstrelKit/foundation/DayOfWeek.h"
-#include "OstrelKit/schedules/WindowType.h"
+#include "OstrelKit/settings/WindowType.h"
 #include "platform/core/Date.h"
 
 namespace ostrel::app {

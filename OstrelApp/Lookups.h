@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "OstrelKit/manager/WindowManager.h"
+#include "OstrelKit/settings/WeightUnit.h"
 #include "OstrelKit/weight/LoggedWeight.h"
-#include "OstrelKit/weight/WeightUnit.h"
 #include "platform/core/Date.h"
 
 namespace ostrel::app {

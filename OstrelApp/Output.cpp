@@ -1,7 +1,7 @@
 #include "OstrelApp/Output.h"
 
 #include "OstrelKit/foundation/DoubleText.h"
-#include "OstrelKit/schedules/ScheduleType.h"
+#include "OstrelKit/settings/ScheduleType.h"
 #include "platform/coding/JSONEncoder.h"
 #include "platform/core/Iso8601.h"
 #include "platform/i18n/DateFormatter.h"

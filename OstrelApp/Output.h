@@ -7,8 +7,8 @@
 
 #include "OstrelKit/schedules/Window.h"
 #include "OstrelKit/schedules/WindowSchedule.h"
+#include "OstrelKit/settings/WeightUnit.h"
 #include "OstrelKit/weight/LoggedWeight.h"
-#include "OstrelKit/weight/WeightUnit.h"
 #include "platform/core/Date.h"
 
 namespace ostrel::app {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "OstrelKit/schedules/Plan.h"
+#include "OstrelKit/settings/Plan.h"
 #include "platform/core/Date.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/i18n/Calendar.h"

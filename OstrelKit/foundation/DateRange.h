@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "OstrelKit/weight/DaysInPast.h"
+#include "OstrelKit/foundation/DaysInPast.h"
 #include "platform/core/Date.h"
 
 namespace ostrel {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "OstrelKit/schedules/WindowType.h"
+#include "OstrelKit/settings/WindowType.h"
 #include "platform/core/Error.h"
 #include "platform/core/NSUserActivity.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "OstrelKit/schedules/WindowSchedule.h"
-#include "OstrelKit/schedules/WindowType.h"
+#include "OstrelKit/settings/WindowType.h"
 
 namespace ostrel {
 

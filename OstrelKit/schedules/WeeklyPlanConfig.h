@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "OstrelKit/foundation/DayOfWeek.h"
-#include "OstrelKit/schedules/Plan.h"
+#include "OstrelKit/settings/Plan.h"
 #include "platform/coding/Coding.h"
 #include "platform/core/Date.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "OstrelKit/foundation/DayOfWeek.h"
-#include "OstrelKit/schedules/WindowType.h"
+#include "OstrelKit/settings/WindowType.h"
 #include "platform/coding/Coding.h"
 #include "platform/core/Date.h"
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "OstrelKit/schedules/ScheduleType.h"
 #include "OstrelKit/schedules/Window.h"
+#include "OstrelKit/settings/ScheduleType.h"
 #include "platform/coding/Coding.h"
 #include "platform/core/Date.h"
 

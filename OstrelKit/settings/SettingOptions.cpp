@@ -4,9 +4,6 @@
 #include <mutex>
 #include <utility>
 
-#include "OstrelKit/schedules/Window.h"
-#include "platform/core/Clock.h"
-
 namespace ostrel {
 
 namespace {
@@ -51,16 +48,10 @@ std::string_view WindowHistoryDisplayMode::rawValue() const {
 
 double WindowHistoryDisplayMode::maxHours() const { return value_ == windowDuration ? 10.0 : 24.0; }
 
-double WindowHistoryDisplayMode::relevantDuration(const Window& window) const {
-    if (value_ == windowDuration) return window.realDuration().value_or(0.0);
-    FastDurationProvider provider;
-    {
-        auto& source = fastDurationSource();
-        std::lock_guard lock(source.mutex);
-        provider = source.provider;
-    }
-    if (!provider) return 0.0;
-    return provider(window, platform::Clock::now()).value_or(0.0);
+WindowHistoryDisplayMode::FastDurationProvider WindowHistoryDisplayMode::fastDurationProvider() {
+    auto& source = fastDurationSource();
+    std::lock_guard lock(source.mutex);
+    return source.provider;
 }
 
 void WindowHistoryDisplayMode::setFastDurationProvider(FastDurationProvider provider) {

@@ -53,12 +53,11 @@ class WindowHistoryDisplayMode {
 
     // The longest duration the history's scale shows: 10 hours for windows, 24 for fasts.
     double maxHours() const;
-    // The window's real duration, or the length of the fast after it (now as reference);
-    // 0 when that is absent. Seconds.
-    double relevantDuration(const Window& window) const;
 
     // Replaces the fast-length source; an empty function restores "no fast". Any thread.
     static void setFastDurationProvider(FastDurationProvider provider);
+    // The fast-length source installed last; empty when there is none. Any thread.
+    static FastDurationProvider fastDurationProvider();
 
   private:
     Value value_;

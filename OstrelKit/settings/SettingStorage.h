@@ -12,8 +12,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "OstrelKit/weight/HeightUnit.h"
-#include "OstrelKit/weight/WeightUnit.h"
+#include "OstrelKit/settings/HeightUnit.h"
+#include "OstrelKit/settings/WeightUnit.h"
 #include "platform/coding/PropertyList.h"
 #include "platform/core/Date.h"
 #include "platform/defaults/ValueConversion.h"

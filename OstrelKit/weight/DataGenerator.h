@@ -7,8 +7,8 @@
 #include "OstrelKit/manager/StubbedNoteImages.h"
 #include "OstrelKit/manager/WindowManager.h"
 #include "OstrelKit/schedules/Window.h"
+#include "OstrelKit/settings/WeightUnit.h"
 #include "OstrelKit/weight/LoggedWeight.h"
-#include "OstrelKit/weight/WeightUnit.h"
 
 namespace ostrel {
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "OstrelKit/settings/WeightUnit.h"
 #include "OstrelKit/weight/LoggedWeight.h"
-#include "OstrelKit/weight/WeightUnit.h"
 #include "platform/i18n/DateFormatter.h"
 
 namespace ostrel {

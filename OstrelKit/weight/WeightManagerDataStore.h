@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "OstrelKit/weight/DaysInPast.h"
+#include "OstrelKit/foundation/DaysInPast.h"
+#include "OstrelKit/settings/WeightUnit.h"
 #include "OstrelKit/weight/LoggedWeight.h"
-#include "OstrelKit/weight/WeightUnit.h"
 #include "platform/core/Date.h"
 
 namespace ostrel {

@@ -6,6 +6,7 @@
 #include "OstrelKit/foundation/SharedDefaults.h"
 #include "OstrelKit/manager/WindowManagerTestSupport.h"
 #include "OstrelKit/schedules/FastingGoalSchedule.h"
+#include "OstrelKit/schedules/WindowHistoryDuration.h"
 
 namespace ostrel {
 namespace {
@@ -299,9 +300,9 @@ TEST_F(WindowManagerTest, SettingsMeasureFastsWithTheSharedManager) {
     WindowManagerTestPeer::setPreviousWindows(*manager, {first, second});
     WindowManager::setShared(manager);
     const WindowHistoryDisplayMode fasting(WindowHistoryDisplayMode::fastingDuration);
-    EXPECT_EQ(fasting.relevantDuration(*first), 16 * 3600.0);
+    EXPECT_EQ(relevantDuration(fasting, *first), 16 * 3600.0);
     // The last window's fast runs up to now.
-    EXPECT_EQ(fasting.relevantDuration(*second),
+    EXPECT_EQ(relevantDuration(fasting, *second),
               clock_.now().timeIntervalSince(utc(2024, 5, 31, 20)));
     WindowManager::setShared(nullptr);
 }

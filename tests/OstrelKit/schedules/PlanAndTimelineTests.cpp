@@ -4,9 +4,9 @@
 #include <unordered_set>
 
 #include "OstrelKit/schedules/FastingTimeline.h"
-#include "OstrelKit/schedules/Plan.h"
-#include "OstrelKit/schedules/ScheduleType.h"
 #include "OstrelKit/schedules/VantrelState.h"
+#include "OstrelKit/settings/Plan.h"
+#include "OstrelKit/settings/ScheduleType.h"
 #include "ScheduleTestSupport.h"
 #include "platform/coding/CodingErrors.h"
 

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "OstrelKit/schedules/Window.h"
+#include "OstrelKit/schedules/WindowHistoryDuration.h"
 #include "OstrelKit/settings/SettingOptions.h"
 #include "OstrelKit/settings/Settings.h"
 #include "SettingsFixture.h"
@@ -156,12 +157,12 @@ TEST_F(SettingsTest, RelevantDurationOfAWindow) {
     const WindowHistoryDisplayMode fastingMode(WindowHistoryDisplayMode::fastingDuration);
 
     const Window open(clock.now().addingTimeInterval(-7200), std::nullopt);
-    EXPECT_EQ(windowMode.relevantDuration(open), 7200.0);
+    EXPECT_EQ(relevantDuration(windowMode, open), 7200.0);
     const Window closed(Date(790000000.0), Date(790003600.0));
-    EXPECT_EQ(windowMode.relevantDuration(closed), 3600.0);
+    EXPECT_EQ(relevantDuration(windowMode, closed), 3600.0);
 
     // Without the window manager nothing answers: no fast.
-    EXPECT_EQ(fastingMode.relevantDuration(closed), 0.0);
+    EXPECT_EQ(relevantDuration(fastingMode, closed), 0.0);
     std::optional<Date> askedWith;
     WindowHistoryDisplayMode::setFastDurationProvider([&](const Window& window, Date reference) {
         askedWith = reference;
@@ -169,10 +170,10 @@ TEST_F(SettingsTest, RelevantDurationOfAWindow) {
         return window.startDate() == closed.startDate() ? std::optional<double>(50400.0)
                                                         : std::nullopt;
     });
-    EXPECT_EQ(fastingMode.relevantDuration(closed), 50400.0);
+    EXPECT_EQ(relevantDuration(fastingMode, closed), 50400.0);
     EXPECT_EQ(askedWith, clock.now());
-    EXPECT_EQ(fastingMode.relevantDuration(open), 0.0);                      // no end date
-    EXPECT_EQ(fastingMode.relevantDuration(Window(Date(1), Date(2))), 0.0);  // 7 days or more
+    EXPECT_EQ(relevantDuration(fastingMode, open), 0.0);                      // no end date
+    EXPECT_EQ(relevantDuration(fastingMode, Window(Date(1), Date(2))), 0.0);  // 7 days or more
     WindowHistoryDisplayMode::setFastDurationProvider(nullptr);
 }
 

@@ -5,7 +5,7 @@
 
 #include "OstrelKit/foundation/DateHelpers.h"
 #include "OstrelKit/manager/WindowManagerTestSupport.h"
-#include "OstrelKit/schedules/ScheduleType.h"
+#include "OstrelKit/settings/ScheduleType.h"
 #include "OstrelKit/weight/DataGenerator.h"
 #include "platform/uikit/UIImage.h"
 

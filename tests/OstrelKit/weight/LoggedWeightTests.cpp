@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "OstrelKit/foundation/BuildConstants.h"
-#include "OstrelKit/weight/DaysInPast.h"
+#include "OstrelKit/foundation/DaysInPast.h"
 #include "OstrelKit/weight/LoggedWeight.h"
 #include "platform/coding/CodingErrors.h"
 #include "platform/coding/JSONDecoder.h"

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string_view>
 
-#include "OstrelKit/weight/HeightUnit.h"
-#include "OstrelKit/weight/WeightUnit.h"
+#include "OstrelKit/settings/HeightUnit.h"
+#include "OstrelKit/settings/WeightUnit.h"
 
 namespace ostrel {
 namespace {

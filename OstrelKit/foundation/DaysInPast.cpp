@@ -1,4 +1,4 @@
-#include "OstrelKit/weight/DaysInPast.h"
+#include "OstrelKit/foundation/DaysInPast.h"
 
 #include "OstrelKit/foundation/DateHelpers.h"
 

@@ -1,4 +1,4 @@
-#include "OstrelKit/weight/WeightUnit.h"
+#include "OstrelKit/settings/WeightUnit.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "OstrelKit/schedules/ScheduleType.h"
+#include "OstrelKit/settings/ScheduleType.h"
 
 #include <string>
 

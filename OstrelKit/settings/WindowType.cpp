@@ -1,4 +1,4 @@
-#include "OstrelKit/schedules/WindowType.h"
+#include "OstrelKit/settings/WindowType.h"
 
 #include "OstrelKit/foundation/DoubleText.h"
 #include "platform/coding/CodingErrors.h"

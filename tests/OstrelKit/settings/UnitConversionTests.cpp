@@ -7,8 +7,8 @@
 #include <limits>
 #include <string>
 
-#include "OstrelKit/weight/HeightUnit.h"
-#include "OstrelKit/weight/WeightUnit.h"
+#include "OstrelKit/settings/HeightUnit.h"
+#include "OstrelKit/settings/WeightUnit.h"
 #include "platform/coding/CodingErrors.h"
 #include "platform/coding/JSONDecoder.h"
 #include "platform/coding/JSONEncoder.h"

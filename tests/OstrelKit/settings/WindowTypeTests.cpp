@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "OstrelKit/schedules/WindowType.h"
-#include "ScheduleTestSupport.h"
+#include "../schedules/ScheduleTestSupport.h"
+#include "OstrelKit/settings/WindowType.h"
 #include "platform/coding/CodingErrors.h"
 
 namespace ostrel {

@@ -1,4 +1,4 @@
-#include "OstrelKit/schedules/Plan.h"
+#include "OstrelKit/settings/Plan.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "OstrelKit/weight/HeightUnit.h"
+#include "OstrelKit/settings/HeightUnit.h"
 
 #include <cmath>
 #include <cstdio>
