@@ -43,10 +43,6 @@ bool sharedStateLoadedCleanly() {
     return check && check();
 }
 
-bool endsWith(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 // The names of the manager's windows, in allWindows() order; read on this thread only.
 std::vector<std::string> noteImageNames(const WindowManager& manager) {
     std::vector<std::string> names;
@@ -74,7 +70,7 @@ void cleanOrphanedNoteImages(const platform::URL& documentsFolder,
         return;
     }
     for (const auto& entry : entries) {
-        if (!endsWith(entry, kNoteImageExtension) || noteImageNames.count(entry) != 0) continue;
+        if (!entry.ends_with(kNoteImageExtension) || noteImageNames.count(entry) != 0) continue;
         LoggingManager::shared()->log(kCleaningOrphanedNoteImageMessage + entry);
         try {
             files.removeItem(documentsFolder.appendingPathComponent(entry));

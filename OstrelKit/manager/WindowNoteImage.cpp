@@ -19,10 +19,6 @@ namespace {
 using platform::FileManager;
 using platform::URL;
 
-bool endsWith(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 // The bundle cannot be written on a device; here it could, so the demo images are spared.
 bool isStockImage(const std::optional<std::string>& noteImageName) {
     return noteImageName && StubbedNoteImages::isStubbedNoteImageName(*noteImageName);
@@ -82,7 +78,7 @@ std::optional<URL> ubiquitousNoteImageURL(const std::optional<std::string>& note
 
 URL noteImageStagingURL(const URL& localURL) {
     std::string name = localURL.lastPathComponent();
-    if (!endsWith(name, kNoteImageExtension)) return localURL;
+    if (!name.ends_with(kNoteImageExtension)) return localURL;
     name.replace(name.size() - kNoteImageExtension.size(), kNoteImageExtension.size(),
                  kNoteImageStagingSuffix);
     return localURL.deletingLastPathComponent().appendingPathComponent(name);

@@ -29,13 +29,9 @@ std::string programOf(const WidgetHostEnvironment& environment) {
     return environment.programName.empty() ? "widget" : environment.programName;
 }
 
-bool endsWith(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 // What a request writes: an earlier answer may be replaced, nothing else.
 bool isAnswerFile(std::string_view name) {
-    return name == kSummaryFileName || endsWith(name, ".png") || endsWith(name, ".svg");
+    return name == kSummaryFileName || name.ends_with(".png") || name.ends_with(".svg");
 }
 
 // Restores the process clock however the request ends.
