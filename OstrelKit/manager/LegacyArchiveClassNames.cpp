@@ -1,18 +1,17 @@
 #include "OstrelKit/manager/LegacyArchiveClassNames.h"
 
-#include <mutex>
-
 #include "OstrelKit/manager/WindowManager.h"
 #include "OstrelKit/schedules/LegacyArchiveDecoders.h"
 #include "platform/archive/NSKeyedUnarchiver.h"
+#include "platform/dispatch/DispatchOnce.h"
 
 namespace ostrel {
 
 void registerLegacyArchiveClassNames() {
     // The current classes must know how to decode before archived names point at them.
     registerLegacyArchiveDecoders();
-    static std::once_flag managerRegistered;
-    std::call_once(managerRegistered, [] {
+    static platform::DispatchOnce managerRegistered;
+    managerRegistered.perform([] {
         platform::NSKeyedUnarchiver::registerMappedObjectClass<WindowManager>(
             kWindowManagerClassName, &WindowManager::decodeLegacyArchive);
     });

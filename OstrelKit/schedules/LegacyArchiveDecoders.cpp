@@ -4,13 +4,13 @@
 #include "OstrelKit/schedules/LegacyArchiveDecoders.h"
 
 #include <map>
-#include <mutex>
 #include <optional>
 
 #include "OstrelKit/schedules/RepeatingWindowSchedule.h"
 #include "OstrelKit/schedules/SingleWindowSchedule.h"
 #include "OstrelKit/schedules/Window.h"
 #include "platform/archive/NSKeyedUnarchiver.h"
+#include "platform/dispatch/DispatchOnce.h"
 
 namespace ostrel {
 
@@ -125,8 +125,8 @@ std::shared_ptr<FastingPlanWindowSchedule> FastingPlanWindowSchedule::decodeLega
 }
 
 void registerLegacyArchiveDecoders() {
-    static std::once_flag once;
-    std::call_once(once, [] {
+    static platform::DispatchOnce once;
+    once.perform([] {
         using platform::NSKeyedUnarchiver;
         NSKeyedUnarchiver::registerMappedObjectClass<Window>(kWindowClassName,
                                                              &Window::decodeLegacyArchive);
