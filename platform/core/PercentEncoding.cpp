@@ -56,15 +56,14 @@ int hexValue(char c) {
     return -1;
 }
 
-}  // namespace
-
-std::string addingPercentEncoding(std::string_view text, URLCharacterSet allowed) {
+template <class Allowed>
+std::string percentEncoded(std::string_view text, Allowed allowed) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string result;
     result.reserve(text.size());
     for (char ch : text) {
         auto c = static_cast<unsigned char>(ch);
-        if (isAllowed(c, allowed)) {
+        if (allowed(c)) {
             result += ch;
         } else {
             result += '%';
@@ -73,6 +72,16 @@ std::string addingPercentEncoding(std::string_view text, URLCharacterSet allowed
         }
     }
     return result;
+}
+
+}  // namespace
+
+std::string addingPercentEncoding(std::string_view text, URLCharacterSet allowed) {
+    return percentEncoded(text, [allowed](unsigned char c) { return isAllowed(c, allowed); });
+}
+
+std::string addingPercentEncoding(std::string_view text, bool (*allowed)(unsigned char)) {
+    return percentEncoded(text, allowed);
 }
 
 std::optional<std::string> removingPercentEncoding(std::string_view text) {

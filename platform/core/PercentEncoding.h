@@ -17,6 +17,8 @@ enum class URLCharacterSet {
 
 // Escapes every byte outside the set as %XX (upper-case hex). Never fails.
 std::string addingPercentEncoding(std::string_view text, URLCharacterSet allowed);
+// The same for a set of one's own: every byte `allowed` refuses is escaped.
+std::string addingPercentEncoding(std::string_view text, bool (*allowed)(unsigned char));
 
 // Decodes %XX escapes. None when an escape is malformed or the result is not UTF-8.
 std::optional<std::string> removingPercentEncoding(std::string_view text);

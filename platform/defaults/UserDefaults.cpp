@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/core/DataFolder.h"
+#include "platform/core/PercentEncoding.h"
 #include "platform/core/Sqlite.h"
 #include "platform/core/SystemLog.h"
 #include "platform/defaults/ValueConversion.h"
@@ -55,21 +56,12 @@ void logUnusableOnce(const std::filesystem::path& path, const std::string& reaso
 // Escapes everything but [A-Za-z0-9._-] (and a leading dot) as %XX, so a name from outside
 // can never name another folder, a hidden file or "..", and two names never share a file.
 std::string escapedFileStem(std::string_view name) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string result;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        auto c = static_cast<unsigned char>(name[i]);
-        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                     c == '_' || c == '-' || (c == '.' && i != 0);
-        if (plain) {
-            result += static_cast<char>(c);
-        } else {
-            result += '%';
-            result += kHex[c >> 4];
-            result += kHex[c & 0xF];
-        }
-    }
-    return result;
+    constexpr auto plain = [](unsigned char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               c == '_' || c == '-' || c == '.';
+    };
+    if (name.starts_with('.')) return "%2E" + addingPercentEncoding(name.substr(1), plain);
+    return addingPercentEncoding(name, plain);
 }
 
 std::optional<std::filesystem::path> suitePath(std::string_view suiteName) {
@@ -205,18 +197,10 @@ std::optional<SetupProblem> setUp(sqlite3* db, const std::filesystem::path& path
 
 // The file as an SQLite URI: the characters a URI gives a meaning are escaped.
 std::string fileUri(const std::filesystem::path& path, const char* query) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string uri = "file:";
-    for (unsigned char c : path.string()) {
-        if (c == '%' || c == '?' || c == '#' || c < 0x20) {
-            uri += '%';
-            uri += kHex[c >> 4];
-            uri += kHex[c & 0xF];
-        } else {
-            uri += static_cast<char>(c);
-        }
-    }
-    return uri + "?" + query;
+    constexpr auto plain = [](unsigned char c) {
+        return c != '%' && c != '?' && c != '#' && c >= 0x20;
+    };
+    return "file:" + addingPercentEncoding(path.string(), plain) + "?" + query;
 }
 
 }  // namespace

@@ -266,6 +266,23 @@ TEST_F(UserDefaultsTest, SuiteNamesNeverLeaveThePreferencesFolder) {
     EXPECT_EQ(UserDefaults::suite("a%2Fb")->string("name"), "a%2Fb");
 }
 
+// The file names are stored data: a suite written by an earlier version must be found again.
+TEST_F(UserDefaultsTest, SuiteFilesKeepTheirEscapedNames) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"group.app.ostrel", "group.app.ostrel.sqlite"},
+        {".hidden", "%2Ehidden.sqlite"},
+        {"..", "%2E..sqlite"},
+        {"a/b", "a%2Fb.sqlite"},
+        {"a%2Fb", "a%252Fb.sqlite"},
+        {"a b~", "a%20b%7E.sqlite"},
+        {"\xC3\xA4", "%C3%A4.sqlite"},
+        {std::string("x\0y", 3), "x%00y.sqlite"},
+    };
+    for (const auto& [name, file] : cases) {
+        EXPECT_EQ(UserDefaults::pathForSuite(name), preferences() / file) << name;
+    }
+}
+
 TEST_F(UserDefaultsTest, StandardIsOneObjectPerDataFolder) {
     auto standard = UserDefaults::standard();
     EXPECT_EQ(standard, UserDefaults::standard());
