@@ -23,22 +23,23 @@ bool isDirectory(const std::filesystem::path& path) {
 
 // The executable and the folders beside it stay put while it runs, so they are looked up
 // once: every text of every picture asks for the main bundle. Never destroyed: queues may
-// still look up texts while the process exits.
+// still look up texts while the process exits. Installed and built programs alike keep their
+// resources in ../share/<folder>/resources (the build tree is laid out as an installation),
+// so nothing depends on where the sources were; without them the bundle is empty.
 const std::filesystem::path& resourcesBesideExecutable() {
     static const auto* found = new std::filesystem::path([] {
         std::error_code error;
         auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
-        if (!error) {
-            auto folder = executable.parent_path();
-            std::vector<std::filesystem::path> candidates;
-            if (const std::string name = appNames().folderName; !name.empty())
-                candidates.push_back(folder / ".." / "share" / name / "resources");
-            candidates.push_back(folder / "resources");
-            for (const auto& candidate : candidates) {
-                if (isDirectory(candidate)) return candidate.lexically_normal();
-            }
+        if (error) return std::filesystem::path();
+        auto folder = executable.parent_path();
+        std::vector<std::filesystem::path> candidates;
+        if (const std::string name = appNames().folderName; !name.empty())
+            candidates.push_back(folder / ".." / "share" / name / "resources");
+        candidates.push_back(folder / "resources");
+        for (const auto& candidate : candidates) {
+            if (isDirectory(candidate)) return candidate.lexically_normal();
         }
-        return std::filesystem::path(OSTREL_SOURCE_DIR) / "resources";
+        return candidates.front().lexically_normal();
     }());
     return *found;
 }
