@@ -1,5 +1,6 @@
 #include "OstrelKit/notifications/ScheduleRegistrations.h"
 
+#include <algorithm>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -52,16 +53,24 @@ bool fastingNow() {
 }
 
 // The windows of the ten days from the reference date, each from the day's first window on
-// or after it; days without one are passed over.
+// or after it; days without one are passed over. A window that several days reach (windows
+// more than a day apart) is planned once, from the first of them; the later days still get
+// their own daily reminders.
 template <class Schedule>
 void planDays(const Schedule& schedule, Date referenceDate, bool getReady, bool planAsGetReady) {
+    std::vector<Date> planned;
     for (int day = 0; day < ScheduleRegistrations::kDaysPlanned; ++day) {
         const Date from = addingDays(referenceDate, day);
         const auto window = schedule.nextEatingWindow(from);
         if (!window) continue;
+        const std::int64_t offset = day - (fastingNow() ? 1 : 0) - (getReady ? 1 : 0);
+        if (std::find(planned.begin(), planned.end(), window->startDate()) != planned.end()) {
+            scheduleDailyReminders(offset);
+            continue;
+        }
+        planned.push_back(window->startDate());
         const Date after = window->endDate().value_or(window->startDate().addingTimeInterval(1));
         const std::shared_ptr<const Window> next = schedule.nextEatingWindow(after);
-        const std::int64_t offset = day - (fastingNow() ? 1 : 0) - (getReady ? 1 : 0);
         planWindow(*window, next, offset, planAsGetReady && getReady);
     }
 }
@@ -108,10 +117,10 @@ void ScheduleRegistrations::registerNotifications(const RepeatingWindowSchedule&
     cancelAll();
     const auto manager = WindowManager::shared();
     const auto& current = manager->currentWindow();
-    const auto windows = manager->allWindows();
-    // The current window is planned here when it is the newest of the manager's windows.
-    if (current && !windows.empty() && windows.back()->isEqual(*current) &&
-        !manager->previousWindows().empty()) {
+    // The loop below finds only windows that start on or after the reference date, so a
+    // current window that has begun is planned here; one still ahead is left to the loop,
+    // which plans it with its day's offset and the window after it.
+    if (current && current->startDate() < referenceDate && !manager->previousWindows().empty()) {
         const std::shared_ptr<const Window> next = schedule.nextEatingWindow(now());
         planWindow(*current, next, -1, false);
     }

@@ -29,11 +29,12 @@ struct ScheduleRegistrations {
     // Its one window, without offset.
     static void registerNotifications(const SingleWindowSchedule& schedule,
                                       platform::Date referenceDate);
-    // The shared manager's current window (offset -1) when it is the newest of its windows
+    // The shared manager's current window (offset -1) when it began before the reference date
     // and there is history, then the window found from each of the next ten days.
     static void registerNotifications(const RepeatingWindowSchedule& schedule,
                                       platform::Date referenceDate);
-    // The window found from each of the next ten days, never as a get-ready window.
+    // The window found from each of the next ten days, never as a get-ready window. Each
+    // window is planned once, from the first day that finds it.
     static void registerNotifications(const FastingGoalSchedule& schedule,
                                       platform::Date referenceDate);
 

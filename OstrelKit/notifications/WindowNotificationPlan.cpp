@@ -37,14 +37,19 @@ std::int64_t knownWindowCount() {
 
 bool isTriggerDay(std::int64_t day) { return day > 0 && day % kRecommendationEvery == 0; }
 
-void scheduleNotifications(const Window& window, WindowRepeat repeating,
-                           const std::shared_ptr<const Window>& nextWindow,
-                           std::optional<std::int64_t> offset, bool isGetReady) {
+void scheduleDailyReminders(std::optional<std::int64_t> offset) {
     const NotificationContentPresenter presenter;
     Reminders::scheduleWaterTrackerNotifications(offset, presenter);
     Reminders::scheduleChallengesNotifications(offset, presenter);
     Reminders::scheduleWeightNotifications(offset, presenter);
+}
 
+void scheduleNotifications(const Window& window, WindowRepeat repeating,
+                           const std::shared_ptr<const Window>& nextWindow,
+                           std::optional<std::int64_t> offset, bool isGetReady) {
+    scheduleDailyReminders(offset);
+
+    const NotificationContentPresenter presenter;
     const Date start = window.startDate();
     const std::optional<Date> end = window.endDate();
     if (Setting::planControlMode().value() == PlanControlMode::manual && !end) {

@@ -20,6 +20,10 @@ void scheduleNotifications(const Window& window, WindowRepeat repeating,
                            const std::shared_ptr<const Window>& nextWindow,
                            std::optional<std::int64_t> offset, bool isGetReady);
 
+// The daily reminders of the day at that index (water, challenges, weight), the first step of
+// scheduleNotifications; for a day whose window is already planned from an earlier index.
+void scheduleDailyReminders(std::optional<std::int64_t> offset);
+
 // Whether the window of that number gets the recommendation: day > 0 and divisible by 5.
 bool isTriggerDay(std::int64_t day);
 

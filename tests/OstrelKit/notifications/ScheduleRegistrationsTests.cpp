@@ -114,6 +114,7 @@ TEST_F(ScheduleRegistrationsTest, WithoutWindowsTheDailyRemindersOfTenDays) {
     EXPECT_GT(manager_->requests.size(), withoutManual);
 }
 
+// Fasting before today's window: the loop reaches it, so it is planned once, from day 0.
 TEST_F(ScheduleRegistrationsTest, ARepeatingScheduleOfAFastingUserWithHistory) {
     auto manager = shared();
     WindowManagerTestPeer::setPreviousWindows(*manager, {eight(local(5, 5, 12))});
@@ -121,9 +122,59 @@ TEST_F(ScheduleRegistrationsTest, ARepeatingScheduleOfAFastingUserWithHistory) {
     WindowManagerTestPeer::setSchedule(*manager, schedule);
     manager->updateActiveWindow(eight(local(5, 6, 12)));
     manager->scheduleLocalNotifications(clock_.now());
-    std::vector<std::string> expected = {"2024-05-06 12:00 -1 next 2024-05-06 12:00"};
-    for (const auto& day : days(-1, "")) expected.push_back(day);
+    EXPECT_THAT(plans, ElementsAreArray(days(-1, "")));
+}
+
+// In the window: the loop finds only later windows, so the current one is planned before it.
+TEST_F(ScheduleRegistrationsTest, AnOpenCurrentWindowIsPlannedBeforeTheDays) {
+    clock_.set(local(5, 6, 14));
+    auto manager = shared();
+    WindowManagerTestPeer::setPreviousWindows(*manager, {eight(local(5, 5, 12))});
+    WindowManagerTestPeer::setSchedule(*manager, dailyAtNoon());
+    manager->updateActiveWindow(eight(local(5, 6, 12)));
+    manager->scheduleLocalNotifications(clock_.now());
+    std::vector<std::string> expected = {"2024-05-06 12:00 -1 next 2024-05-07 12:00"};
+    for (int day = 0; day < 10; ++day) {
+        expected.push_back(wall(local(5, 7 + day, 12)) + " " + std::to_string(day) + " next " +
+                           wall(local(5, 8 + day, 12)));
+    }
     EXPECT_THAT(plans, ElementsAreArray(expected));
+}
+
+// One Friday window a week: days 0 to 4 all find Friday 10 May, days 5 to 9 Friday 17 May.
+// Each is planned once, from the first day that finds it; every day keeps its reminders.
+TEST_F(ScheduleRegistrationsTest, AWindowThatSeveralDaysFindIsPlannedOnce) {
+    auto manager = shared();
+    WindowManagerTestPeer::setPreviousWindows(*manager, {eight(local(5, 3, 12))});
+    auto weekly = std::make_shared<RepeatingWindowSchedule>(
+        WeekdayTemplates{{DayOfWeek::friday, eight(local(5, 3, 12))}}, local(1, 1, 0));
+    WindowManagerTestPeer::setSchedule(*manager, weekly);
+    manager->scheduleLocalNotifications(clock_.now());
+    // Fasting since the window of 3 May: offsets are day - 1.
+    EXPECT_THAT(plans, ElementsAre("2024-05-10 12:00 -1 next 2024-05-17 12:00",
+                                   "2024-05-17 12:00 4 next 2024-05-24 12:00"));
+
+    // With the real window plan: no request twice, and the water reminders of days 1 to 3
+    // (offsets 0 to 2), which find the window that day 0 planned.
+    ScheduleRegistrations::setWindowPlan(nullptr);
+    manager_->clear();
+    manager->scheduleLocalNotifications(clock_.now());
+    auto planned = manager_->planned();
+    std::sort(planned.begin(), planned.end());
+    EXPECT_EQ(std::adjacent_find(planned.begin(), planned.end()), planned.end());
+    std::vector<std::string> windowOpened;
+    std::vector<std::string> water;
+    for (const auto& request : manager_->requests) {
+        if (request.category == "eating-window-opened" || request.category == "show-recommendation")
+            windowOpened.push_back(request.category + " " + wall(request.fireDate));
+        if (request.category == "water_tracker") water.push_back(wall(request.fireDate));
+    }
+    // The second is the fifth window (offset 4 and one window in the history).
+    EXPECT_THAT(windowOpened, ElementsAre("eating-window-opened 2024-05-10 12:00",
+                                          "show-recommendation 2024-05-17 12:00"));
+    EXPECT_THAT(water, ElementsAre("2024-05-06 08:45", "2024-05-06 13:45", "2024-05-06 18:45",
+                                   "2024-05-07 08:45", "2024-05-07 13:45", "2024-05-07 18:45",
+                                   "2024-05-08 08:45", "2024-05-08 13:45", "2024-05-08 18:45"));
 }
 
 TEST_F(ScheduleRegistrationsTest, ANewUserGetsReadyWithARepeatingButNotAFastingGoalSchedule) {
