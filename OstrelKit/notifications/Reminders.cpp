@@ -107,7 +107,9 @@ void Reminders::scheduleChallengesNotifications(std::optional<std::int64_t> offs
     }
     const std::optional<Date> lastDay = Setting::lastDayOfChallengeDate().value();
     if (!lastDay) return;
-    const int s = daysSince(today, *lastDay);
+    // The days from today through the last day, counted on the calendar so that the
+    // reminder's day does not depend on the hour of planning: 1 when the last day is today.
+    const std::int64_t s = calendarDaysSince(today, *lastDay) + 1;
     if (s == 1) {
         request(NotificationCategory::challenges(),
                 makeTrigger(0, kChallengeHour, kChallengeMinute),
@@ -130,7 +132,7 @@ void Reminders::scheduleWeightNotifications(std::optional<std::int64_t> offset,
     const std::optional<Date> lastLog = Setting::lastWeightLogDate().value();
     if (!lastLog) return;
     const Date due = addingDays(*lastLog, kDaysPerWeek);
-    const std::int64_t g = daysSince(now(), due);
+    const std::int64_t g = calendarDaysSince(now(), due);
     const std::int64_t p = dayOfWeekOffset(due);
     const std::int64_t l = g + (kDaysPerWeek - 1) - p;
     if (l < 0) return;

@@ -150,7 +150,24 @@ TEST_F(RemindersTest, ChallengesOnTheirLastDays) {
          std::nullopt,
          now.addingTimeInterval(50 * 3600),
          {"2024-05-08 20:40 " + finish, "2024-05-07 20:40 " + remind}},
-        {"last day over", 0, std::nullopt, now.addingTimeInterval(-5 * 3600), {}},
+        // Counted in calendar days, not in hours rounded up: a last day tomorrow at an
+        // earlier hour than now is still tomorrow.
+        {"last day tomorrow, 23 hours away (s = 2)",
+         0,
+         std::nullopt,
+         local(2024, 5, 7, 5),
+         {"2024-05-07 20:40 " + finish}},
+        {"last day in two days, 47 hours away (s = 3)",
+         0,
+         std::nullopt,
+         local(2024, 5, 8, 5),
+         {"2024-05-08 20:40 " + finish, "2024-05-07 20:40 " + remind}},
+        {"last day earlier today (s = 1)",
+         0,
+         std::nullopt,
+         local(2024, 5, 6, 1),
+         {"2024-05-06 20:40 " + finish}},
+        {"last day over, yesterday", 0, std::nullopt, local(2024, 5, 5, 23), {}},
         {"nothing set", 0, std::nullopt, std::nullopt, {}},
     };
     for (const auto& c : cases) {
@@ -214,6 +231,25 @@ TEST_F(RemindersTest, WeightOnTheLastDayOfTheWeekThatHoldsTheDueDay) {
     manager_->clear();
     Reminders::scheduleWeightNotifications(std::nullopt, presenter_);
     EXPECT_TRUE(manager_->requests.empty());
+}
+
+// The reminder's day is counted in calendar days, so it does not depend on the hour of
+// planning: a weigh-in on Monday 6 May at 20:00 is due on Monday 13 May, a day of the week
+// that ends on Saturday 18 May, whenever that week is planned.
+TEST_F(RemindersTest, TheWeightReminderDayDoesNotDependOnTheHourOfPlanning) {
+    Setting::weightNotification().update(BooleanOption::enabled);
+    Setting::firstDayOfWeek().update(DayOfWeek::sunday);
+    Setting::lastWeightLogDate().update(local(2024, 5, 6, 20));
+    const struct {
+        int day, hour;
+    } planning[] = {{6, 21}, {7, 0}, {7, 9}, {7, 21}, {10, 8}, {13, 23}, {18, 8}};
+    for (const auto& p : planning) {
+        clock_.set(local(2024, 5, p.day, p.hour));
+        SCOPED_TRACE(testing::wall(clock_.now()));
+        manager_->clear();
+        Reminders::scheduleWeightNotifications(0, presenter_);
+        EXPECT_EQ(manager_->planned(), std::vector<std::string>{"weightLog 2024-05-18 09:15"});
+    }
 }
 
 class ManualControlTest : public RemindersTest {
