@@ -182,15 +182,16 @@ ComplicationTimelineGenerator::interpolateTimlineForNonAnimatedComplications(
         // The start always shows, also for a span of no length (whose step is 0).
         if (add(dates.start, entry)) return result;
         if (!dates.recommendedEndDate) continue;
-        double span = dates.recommendedEndDate->timeIntervalSince(dates.start);
+        const double span = dates.recommendedEndDate->timeIntervalSince(dates.start);
         const double step = span / kInterpolationSteps;
-        if (dates.recommendedEndDate != dates.latestPossibleEndDate) span += step;
-        // Rounding may let one step more through, never more than that.
-        for (int i = 1; i <= kInterpolationSteps + 1; ++i) {
-            const double offset = i * step;
-            const bool shortOfSpan = step > 0 ? offset < span : (step < 0 && offset > span);
-            if (!shortOfSpan) break;
-            if (add(dates.start.addingTimeInterval(offset), entry)) return result;
+        // Counted rather than compared with the span: rounding in i * step would let one
+        // more item through at the end, on the next entry's first date.
+        const int steps = dates.recommendedEndDate != dates.latestPossibleEndDate
+                              ? kInterpolationSteps
+                              : kInterpolationSteps - 1;
+        if (!(step > 0 || step < 0)) continue;
+        for (int i = 1; i <= steps; ++i) {
+            if (add(dates.start.addingTimeInterval(i * step), entry)) return result;
         }
     }
     return result;

@@ -339,6 +339,21 @@ TEST(ComplicationTimelineInterpolationTest, ZeroLengthEntryGivesOneItem) {
         30u);
 }
 
+// i * step may round below the span for i = 30 (30 x 1024.1 for 30,723 s): the entry still
+// gives 30 items, the last one step before its end, never one at the end itself.
+TEST(ComplicationTimelineInterpolationTest, EveryWholeSecondSpanGivesThirtyItems) {
+    const Date start(736'000'000);
+    for (int seconds = 1; seconds <= 72'000; ++seconds) {
+        const Date end = start.addingTimeInterval(seconds);
+        const auto items = Generator::interpolateTimlineForNonAnimatedComplications(
+            {Entry::eatingWindow(window(start, end))}, 0);
+        ASSERT_EQ(items.size(), 30u) << seconds << " s";
+        EXPECT_LT(items.back().date, end) << seconds << " s";
+        EXPECT_EQ(items.back().date, start.addingTimeInterval(29 * (seconds / 30.0)))
+            << seconds << " s";
+    }
+}
+
 TEST(ComplicationTimelineInterpolationTest, StopsAtTheLimit) {
     const Date start(0);
     const std::vector<Entry> entries{
