@@ -51,7 +51,7 @@ void runChart(CommandContext& context, const ChartArguments& arguments) {
 
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const Point& point : **points) {
-        const platform::Date day = daysAgo(static_cast<int>(point.daysAgo), now);
+        const platform::Date day = startOfCalendarDay(now, -point.daysAgo);
         const bool fast = point.windowDuration && *point.windowDuration == 0.0;
         if (context.json) {
             list.push_back({{"date", isoDate(day)},

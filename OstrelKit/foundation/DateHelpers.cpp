@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "OstrelKit/foundation/DateFormatting.h"
+#include "platform/core/CivilDate.h"
 #include "platform/core/FatalError.h"
 #include "platform/i18n/Calendar.h"
 #include "platform/i18n/DateFormatter.h"
@@ -34,6 +35,33 @@ std::optional<Date> atMidnight(const Calendar& calendar, Date date) {
                                       Calendar::SearchDirection::forward);
 }
 
+// The day's number on the proleptic calendar moved by `days`, then that day's first moment:
+// noon of the day, which every zone's clock shows, set back to its midnight.
+std::optional<Date> dayStartMovedBy(const Calendar& calendar, Date date, std::int64_t days) {
+    const auto c = calendar.dateComponents(
+        {Component::era, Component::year, Component::month, Component::day}, date);
+    if (!c.year || !c.month || !c.day || c.era != 1) return std::nullopt;
+    // Within the years the civil conversion holds (and far beyond any stored date).
+    constexpr std::int64_t kFarthest = 3'000'000;
+    if (days > kFarthest || days < -kFarthest) return std::nullopt;
+    std::int64_t year = 0;
+    unsigned month = 0;
+    unsigned day = 0;
+    platform::civilFromDays(platform::daysFromCivil(*c.year, static_cast<unsigned>(*c.month),
+                                                    static_cast<unsigned>(*c.day)) +
+                                days,
+                            year, month, day);
+    if (year < 1) return std::nullopt;
+    platform::DateComponents noon;
+    noon.year = static_cast<int>(year);
+    noon.month = static_cast<int>(month);
+    noon.day = static_cast<int>(day);
+    noon.hour = 12;
+    const auto inDay = calendar.date(noon);
+    if (!inDay) return std::nullopt;
+    return atMidnight(calendar, *inDay).value_or(*inDay);
+}
+
 bool same(Date date, std::optional<Date> other, Component granularity) {
     return other && Calendar::current().isDate(date, *other, granularity);
 }
@@ -46,6 +74,14 @@ Date todayAtMidnight() { return normalizedAtMidnight(now()); }
 
 Date normalizedAtMidnight(Date date) {
     return atMidnight(Calendar::current(), date).value_or(date);
+}
+
+Date startOfCalendarDay(const Calendar& calendar, Date date, std::int64_t days) {
+    return dayStartMovedBy(calendar, date, days).value_or(date);
+}
+
+Date startOfCalendarDay(Date date, std::int64_t days) {
+    return startOfCalendarDay(Calendar::current(), date, days);
 }
 
 Date normalizedAtFollowingMidnight(Date date) { return addingDays(normalizedAtMidnight(date), 1); }
@@ -99,6 +135,18 @@ int daysSince(Date date, Date referenceDate) {
     const int hours =
         Calendar::current().dateComponents({Component::hour}, date, referenceDate).hour.value_or(0);
     return static_cast<int>(std::ceil(static_cast<double>(hours) / 24.0));
+}
+
+std::int64_t calendarDaysSince(Date date, Date referenceDate) {
+    const Calendar calendar = Calendar::current();
+    const auto day = [&](Date of) {
+        const auto c =
+            calendar.dateComponents({Component::year, Component::month, Component::day}, of);
+        return platform::daysFromCivil(c.year.value_or(1),
+                                       static_cast<unsigned>(c.month.value_or(1)),
+                                       static_cast<unsigned>(c.day.value_or(1)));
+    };
+    return day(referenceDate) - day(date);
 }
 
 std::int64_t fullDaysFrom(Date date, Date from) {

@@ -9,6 +9,7 @@
 
 #include "OstrelKit/foundation/DayOfWeek.h"
 #include "platform/core/Date.h"
+#include "platform/i18n/Calendar.h"
 
 namespace ostrel {
 
@@ -22,7 +23,14 @@ Date todayAtMidnight();
 // 00:00:00 of the date's day; the first existing moment after it on a day whose midnight is
 // skipped; the date itself when the calendar forms none.
 Date normalizedAtMidnight(Date date);
-// normalizedAtMidnight, then one calendar day on.
+// The first moment of the calendar day `days` days after the date's day (before it when
+// negative): 00:00, the first moment after a skipped midnight, the first of a repeated one.
+// Counted on the calendar's day numbers, never from another day's start: where a day starts
+// at 01:00, the next one still starts at 00:00. The date itself when the calendar forms none.
+Date startOfCalendarDay(const platform::Calendar& calendar, Date date, std::int64_t days);
+Date startOfCalendarDay(Date date, std::int64_t days);
+// normalizedAtMidnight, then one calendar day on (01:00 after a day that starts at 01:00;
+// startOfCalendarDay(date, 1) is the next day's own start).
 Date normalizedAtFollowingMidnight(Date date);
 // 00:00:00 of the following day (not 23:59:59 of this one); the date itself when none.
 Date normalizedAtDayEnd(Date date);
@@ -48,6 +56,9 @@ bool isSomeDaysAgo(Date date, int n, Date referenceDate);
 // Whole days from the date to the reference, from the hours between them rounded up
 // (24 h give 1, 25 h give 2, a reference earlier than the date 0 or less).
 int daysSince(Date date, Date referenceDate);
+// Calendar days from the date's day to the reference's day, whatever the times of day:
+// 0 on the same day, 1 for any time tomorrow, negative for an earlier day.
+std::int64_t calendarDaysSince(Date date, Date referenceDate);
 // Calendar days from `from` to the date; INT64_MAX when the calendar gives none.
 std::int64_t fullDaysFrom(Date date, Date from);
 

@@ -4,13 +4,22 @@
 
 namespace ostrel {
 
+namespace {
+
+// The day's own start, also where the reference day starts at 01:00 and the others at 00:00.
+platform::Date dayStart(int daysBack, platform::Date referenceDate) {
+    return startOfCalendarDay(referenceDate, -static_cast<std::int64_t>(daysBack));
+}
+
+}  // namespace
+
 std::pair<platform::Date, platform::Date> DaysInPast::dateRange(
     platform::Date referenceDate) const {
     switch (kind_) {
         case Kind::specific:
-            return {daysAgo(first_, referenceDate), platform::Date::distantFuture()};
+            return {dayStart(first_, referenceDate), platform::Date::distantFuture()};
         case Kind::range:
-            return {daysAgo(first_, referenceDate), daysAgo(second_, referenceDate)};
+            return {dayStart(first_, referenceDate), dayStart(second_, referenceDate)};
         case Kind::max:
             break;
     }

@@ -26,7 +26,7 @@ class DaysInPast {
 
     bool isMax() const { return kind_ == Kind::max; }
 
-    // (start, end), both midnights of the current calendar counted back from the reference
+    // (start, end), both first moments of calendar days counted back from the reference
     // day; specific runs to the distant future, max from the distant past to the distant future.
     std::pair<platform::Date, platform::Date> dateRange(platform::Date referenceDate) const;
     // start <= date <= end, both ends included.

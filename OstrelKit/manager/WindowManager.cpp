@@ -136,7 +136,7 @@ void WindowManager::currentWindowDidChange(const std::shared_ptr<Window>& previo
     }
     ++observerChainPasses_;
     const Date upTo = blocking->endDate().value_or(blocking->startDate());
-    const Date followingDay = normalizedAtFollowingMidnight(blocking->startDate());
+    const Date followingDay = startOfCalendarDay(blocking->startDate(), 1);
     revalidate(upTo, std::max(upTo, followingDay));
     --observerChainPasses_;
 }

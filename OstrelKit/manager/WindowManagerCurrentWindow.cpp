@@ -159,8 +159,7 @@ void WindowManager::discardCurrentEatingWindow(Date referenceDate) {
     if (schedule_) {
         clearOverrideOnDayOf(window->startDate());
         installNextConflictFreeWindow(
-            referenceDate,
-            std::max(referenceDate, normalizedAtFollowingMidnight(window->startDate())));
+            referenceDate, std::max(referenceDate, startOfCalendarDay(window->startDate(), 1)));
     } else {
         report(Domain::eatingWindowSchedule(), referenceDate);
     }

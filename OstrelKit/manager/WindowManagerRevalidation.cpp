@@ -41,7 +41,7 @@ void WindowManager::revalidate(Date upTo, std::optional<Date> searchFrom) {
         if (schedule_) schedule_->updatePreviousEatingWindow(window);
         setCurrentWindow(nullptr);
 
-        const Date followingDay = addingDays(normalizedAtMidnight(window->startDate()), 1);
+        const Date followingDay = startOfCalendarDay(window->startDate(), 1);
         const Date searchStart = upTo < followingDay ? upTo : followingDay;
         if (schedule_) {
             if (auto next = schedule_->nextEatingWindow(searchStart)) {

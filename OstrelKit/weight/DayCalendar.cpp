@@ -30,12 +30,19 @@ Date DayCalendar::midnight(Date date) const {
         .value_or(date);
 }
 
+// Counted on day numbers rather than from the reference day's start: where a day starts at
+// 01:00 (a skipped midnight), the days around it still start at 00:00, and a repeated
+// midnight starts its day at the first of the two.
 Date DayCalendar::dayStart(std::int64_t n, Date referenceDate) const {
     const Date start = midnight(referenceDate);
     // Beyond an int no calendar forms a date anyway.
     if (n <= std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) return start;
-    return calendar_.dateByAdding(Calendar::Component::day, static_cast<int>(-n), start)
-        .value_or(start);
+    const Date moved = startOfCalendarDay(calendar_, referenceDate, -n);
+    return moved == referenceDate && n != 0 ? start : moved;
+}
+
+Date DayCalendar::followingMidnight(Date date) const {
+    return startOfCalendarDay(calendar_, date, 1);
 }
 
 Date DayCalendar::addingDays(Date date, int n) const {

@@ -16,9 +16,12 @@ class DayCalendar {
     // 00:00 of the date's day (the first moment after a skipped midnight); the date itself
     // when the calendar forms none.
     platform::Date midnight(platform::Date date) const;
-    // Midnight of the reference day moved back n calendar days (forward for negative n);
-    // that midnight itself when the calendar forms none.
+    // The first moment of the calendar day n days before the reference day (after it for
+    // negative n), whatever time that day starts; the reference day's midnight when the
+    // calendar forms none.
     platform::Date dayStart(std::int64_t n, platform::Date referenceDate) const;
+    // The first moment of the day after the date's day.
+    platform::Date followingMidnight(platform::Date date) const;
     // The date moved by n calendar days, wall time kept. A sum no calendar can form ends
     // the process with the framework's message.
     platform::Date addingDays(platform::Date date, int n) const;

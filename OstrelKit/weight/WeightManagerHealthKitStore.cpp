@@ -209,7 +209,7 @@ void WeightManagerHealthKitStore::deleteWeight(const std::shared_ptr<LoggedWeigh
     const platform::Date date = weight->date();
     // The next calendar midnight, not 24 hours on: a day of 25 hours keeps its last hour.
     auto predicate = platform::HKQuery::predicateForSamples(normalizedAtMidnight(date),
-                                                            normalizedAtFollowingMidnight(date));
+                                                            startOfCalendarDay(date, 1));
     health_->execute(platform::HKSampleQuery(
         weightIdentifier_, predicate, platform::HKObjectQueryNoLimit, {},
         [weak = weak_from_this(), date, completion = std::move(completion)](

@@ -27,7 +27,7 @@ std::int64_t WeightManager::movingAverageWindowSpan(const std::vector<platform::
     if (window.empty()) return 0;
     const DayCalendar calendar;
     return movingAverageSpan(calendar.midnight(window.front()),
-                             calendar.addingDays(calendar.midnight(window.back()), 1));
+                             calendar.followingMidnight(window.back()));
 }
 
 }  // namespace ostrel

@@ -44,7 +44,7 @@ auto movingAverage(const std::vector<Item>& items, std::int64_t days, const DayC
             continue;
         }
         const platform::Date midnight = calendar.midnight(dateOf(item));
-        window.push_back({index, midnight, calendar.addingDays(midnight, 1)});
+        window.push_back({index, midnight, calendar.followingMidnight(dateOf(item))});
         while (!window.empty() &&
                movingAverageSpan(window.front().midnight, window.back().followingMidnight) > days)
             window.pop_front();

@@ -50,6 +50,40 @@ TEST(DateHelpersTest, MidnightsOnTheDaysOfClockChanges) {
     }
 }
 
+// Zones whose clocks change at midnight: the change day starts at 01:00 or at the first of
+// two midnights, its neighbours at 00:00. Each day's start is found from any moment of any
+// of the three days, never from another day's start moved by whole days.
+TEST(DateHelpersTest, StartsOfCalendarDaysAroundMidnightClockChanges) {
+    const struct {
+        const char* zone;
+        Date starts[3];  // the day before the change, the change day, the day after
+    } cases[] = {
+        {"America/Santiago", {utc(2024, 9, 7, 4), utc(2024, 9, 8, 4), utc(2024, 9, 9, 3)}},
+        {"America/Havana", {utc(2024, 3, 9, 5), utc(2024, 3, 10, 5), utc(2024, 3, 11, 4)}},
+        {"America/Havana", {utc(2024, 11, 2, 4), utc(2024, 11, 3, 4), utc(2024, 11, 4, 5)}},
+        {"America/Asuncion", {utc(2024, 10, 5, 4), utc(2024, 10, 6, 4), utc(2024, 10, 7, 3)}},
+        {"Atlantic/Azores", {utc(2024, 3, 30, 1), utc(2024, 3, 31, 1), utc(2024, 4, 1, 0)}},
+        {"Atlantic/Azores", {utc(2024, 10, 26, 0), utc(2024, 10, 27, 0), utc(2024, 10, 28, 1)}},
+        {"Asia/Beirut", {utc(2024, 3, 29, 22), utc(2024, 3, 30, 22), utc(2024, 3, 31, 21)}},
+        {"Africa/Cairo", {utc(2024, 4, 24, 22), utc(2024, 4, 25, 22), utc(2024, 4, 26, 21)}},
+    };
+    for (const auto& c : cases) {
+        platform::testing::ScopedEnvironment env(c.zone, "en_US");
+        for (int j = 0; j < 3; ++j) {
+            // The day's first moment, half an hour in, and its last second.
+            const Date next = j < 2 ? c.starts[j + 1] : c.starts[j].addingTimeInterval(86400);
+            for (const Date reference :
+                 {c.starts[j], c.starts[j].addingTimeInterval(1800), next.addingTimeInterval(-1)}) {
+                for (int k = 0; k < 3; ++k) {
+                    SCOPED_TRACE(std::string(c.zone) + " from " + text(reference) + " by " +
+                                 std::to_string(k - j));
+                    EXPECT_EQ(text(startOfCalendarDay(reference, k - j)), text(c.starts[k]));
+                }
+            }
+        }
+    }
+}
+
 TEST(DateHelpersTest, AddingDaysAcrossClockChangesKeepsTheWallTime) {
     struct Case {
         const char* zone;

@@ -304,17 +304,27 @@ TEST_P(WeightChartClockChangeTest, EveryDayKeepsItsRecords) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Zones, WeightChartClockChangeTest,
-                         ::testing::Values(ClockChange{"America/New_York", 2024, 3, 13},
-                                           ClockChange{"America/New_York", 2024, 11, 6},
-                                           ClockChange{"Europe/Berlin", 2024, 4, 3},
-                                           ClockChange{"Europe/Berlin", 2024, 10, 30}),
-                         [](const auto& info) {
-                             std::string name = info.param.zone;
-                             for (auto& ch : name)
-                                 if (ch == '/') ch = '_';
-                             return name + "_" + std::to_string(info.param.month);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Zones, WeightChartClockChangeTest,
+    ::testing::Values(
+        ClockChange{"America/New_York", 2024, 3, 13}, ClockChange{"America/New_York", 2024, 11, 6},
+        ClockChange{"Europe/Berlin", 2024, 4, 3}, ClockChange{"Europe/Berlin", 2024, 10, 30},
+        // Days that start at 01:00, or at the first of two
+        // midnights, as the reference day and before it.
+        ClockChange{"America/Santiago", 2024, 9, 8}, ClockChange{"America/Santiago", 2024, 9, 10},
+        ClockChange{"America/Havana", 2024, 3, 10}, ClockChange{"America/Havana", 2024, 3, 12},
+        ClockChange{"America/Havana", 2024, 11, 3}, ClockChange{"America/Havana", 2024, 11, 5},
+        ClockChange{"America/Asuncion", 2024, 10, 6}, ClockChange{"America/Asuncion", 2024, 10, 8},
+        ClockChange{"Atlantic/Azores", 2024, 3, 31}, ClockChange{"Atlantic/Azores", 2024, 10, 27},
+        ClockChange{"Atlantic/Azores", 2024, 10, 29}, ClockChange{"Asia/Beirut", 2024, 3, 31},
+        ClockChange{"Asia/Beirut", 2024, 4, 2}, ClockChange{"Africa/Cairo", 2024, 4, 26},
+        ClockChange{"Africa/Cairo", 2024, 4, 28}),
+    [](const auto& info) {
+        std::string name = info.param.zone;
+        for (auto& ch : name)
+            if (ch == '/') ch = '_';
+        return name + "_" + std::to_string(info.param.month) + "_" + std::to_string(info.param.day);
+    });
 
 }  // namespace
 }  // namespace ostrel

@@ -58,6 +58,46 @@ TEST_F(WeightTableDataTest, NoWeightsIsAnEmptyList) { EXPECT_TRUE(table({}, refe
 
 // ---- Faults mended
 
+// Days that start at 01:00 (a skipped midnight) or at the first of two midnights keep the
+// weights of their first hour: each day's one weight carries that day's average, with the
+// change day as the reference day and two days before it.
+TEST_F(WeightTableDataTest, DaysThatDoNotStartAtMidnightKeepTheirFirstHour) {
+    const struct {
+        const char* zone;
+        int year, month, day;
+        std::optional<Date> firstOfTwo;  // 00:30 before the clock goes back to 00:00
+    } changes[] = {
+        {"America/Santiago", 2024, 9, 8, std::nullopt},
+        {"America/Havana", 2024, 3, 10, std::nullopt},
+        {"America/Havana", 2024, 11, 3, test::utc(2024, 11, 3, 4, 30)},
+        {"America/Asuncion", 2024, 10, 6, std::nullopt},
+        {"Atlantic/Azores", 2024, 3, 31, std::nullopt},
+        {"Atlantic/Azores", 2024, 10, 27, test::utc(2024, 10, 27, 0, 30)},
+        {"Asia/Beirut", 2024, 3, 31, std::nullopt},
+        {"Africa/Cairo", 2024, 4, 26, std::nullopt},
+    };
+    for (const auto& c : changes) {
+        environment_.set("TZ", c.zone);
+        for (const int after : {0, 2}) {
+            SCOPED_TRACE(std::string(c.zone) + " " + std::to_string(c.month) + "/" +
+                         std::to_string(c.day) + " + " + std::to_string(after));
+            Weights weights;
+            for (int k = -3; k <= after; ++k) {
+                // The first hour of the change day itself is skipped or repeated.
+                if (k == 0 && c.firstOfTwo) {
+                    weights.push_back(weightOn(*c.firstOfTwo, 80.0));
+                } else if (k != 0) {
+                    weights.push_back(weightOn(local(c.year, c.month, c.day + k, 0, 30), 80.0));
+                }
+            }
+            const auto rows = table(weights, local(c.year, c.month, c.day + after, 12));
+            ASSERT_EQ(rows.size(), weights.size());
+            for (const auto& row : rows)
+                EXPECT_EQ(row->average(), 80.0) << testing::civilDay(row->date());
+        }
+    }
+}
+
 TEST_F(WeightTableDataTest, WeightsAfterTheReferenceDayHideNoOlderAverage) {
     const auto rows = table(
         {weightOn(day(-3), 99.0), weightOn(day(1), 70.0), weightOn(day(0), 72.0)}, reference());
