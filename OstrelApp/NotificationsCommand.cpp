@@ -1,8 +1,10 @@
 // `ostrel notifications plan|permission`: the planned notifications, and the permission flow
 // with the app's consent prompt and the system's, both on the terminal.
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "OstrelApp/Commands.h"
 #include "OstrelApp/MainQueueWait.h"
@@ -25,13 +27,24 @@ void runPlan(CommandContext& context) {
     NotificationManager::setShared(recorder);
     const platform::Date now = context.now();
     WindowManager::shared()->scheduleLocalNotifications(now);
-    const auto requests = recorder->requests();
+    // By fire time, as the user will meet them; equal times keep the planning order, and
+    // requests that never fire come last.
+    struct Planned {
+        RecordingNotificationManager::Request request;
+        std::optional<platform::Date> fire;
+    };
+    std::vector<Planned> planned;
+    for (const auto& request : recorder->requests())
+        planned.push_back(
+            {request, request.trigger ? request.trigger->nextTriggerDate(now) : std::nullopt});
+    std::stable_sort(planned.begin(), planned.end(), [](const Planned& lhs, const Planned& rhs) {
+        if (!lhs.fire || !rhs.fire) return lhs.fire.has_value() && !rhs.fire.has_value();
+        return *lhs.fire < *rhs.fire;
+    });
 
     if (context.json) {
         nlohmann::ordered_json list = nlohmann::ordered_json::array();
-        for (const auto& request : requests) {
-            const auto fire =
-                request.trigger ? request.trigger->nextTriggerDate(now) : std::nullopt;
+        for (const auto& [request, fire] : planned) {
             list.push_back({{"category", request.category ? nlohmann::ordered_json(
                                                                 request.category->identifier())
                                                           : nlohmann::ordered_json(nullptr)},
@@ -43,9 +56,8 @@ void runPlan(CommandContext& context) {
         context.printJSON(list);
         return;
     }
-    if (requests.empty()) context.out << "No notifications planned.\n";
-    for (const auto& request : requests) {
-        const auto fire = request.trigger ? request.trigger->nextTriggerDate(now) : std::nullopt;
+    if (planned.empty()) context.out << "No notifications planned.\n";
+    for (const auto& [request, fire] : planned) {
         context.out << (request.category ? request.category->identifier() : "-") << "  "
                     << (fire ? formatDate(*fire) : "never")
                     << (request.trigger && request.trigger->repeats() ? " (repeats)" : "") << '\n'

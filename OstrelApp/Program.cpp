@@ -12,9 +12,13 @@
 #include "OstrelApp/Arguments.h"
 #include "OstrelApp/CommandErrors.h"
 #include "OstrelApp/Commands.h"
+#include "OstrelApp/MainQueueWait.h"
 #include "OstrelKit/foundation/BuildConstants.h"
 #include "OstrelKit/foundation/ErrorDescriptions.h"
+#include "OstrelKit/notifications/NotificationCategory.h"
 #include "OstrelKit/notifications/ScheduleRegistrations.h"
+#include "OstrelKit/weight/WeightManager.h"
+#include "OstrelKit/weight/WeightManagerMultiStore.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Error.h"
 #include "platform/core/SystemLog.h"
@@ -96,6 +100,21 @@ std::string unknownCommand(CLI::App& program, const std::vector<std::string>& ar
     return {};
 }
 
+// What the app does at each launch: it declares its notification categories, and the weight
+// manager moves the weights kept in the shared defaults into the health store when it may.
+// That move writes, so it holds the data folder, and the run waits for it to end.
+void startSession(CommandContext& context) {
+    NotificationCategory::registerCategories();
+    const auto weights = WeightManager::shared();
+    const auto multi = std::dynamic_pointer_cast<WeightManagerMultiStore>(weights->dataStore());
+    if (multi && multi->authorizationStatus() == HKAuthorizationStatus::sharingAuthorized)
+        context.lockDataFolder();
+    weights->processSessionStart();
+    if (multi)
+        serveMainQueueUntil([&multi] { return !multi->isSynchronizing(); },
+                            "the weight synchronisation");
+}
+
 }  // namespace
 
 int runProgram(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out,
@@ -165,6 +184,7 @@ int runProgram(const std::vector<std::string>& arguments, std::istream& in, std:
                                             : [](std::string_view) {});
         const Commands::Action action = commands.chosen();
         if (!action) throw UsageError("no command given");
+        startSession(context);
         action();
         return 0;
     } catch (const UsageError& error) {

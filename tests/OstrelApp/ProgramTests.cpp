@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <optional>
 #include <sstream>
@@ -23,6 +25,7 @@
 #include "platform/health/HKObjects.h"
 #include "platform/health/HKUnit.h"
 #include "platform/health/HealthDatabase.h"
+#include "platform/notifications/UNUserNotificationCenter.h"
 #include "platform/testing/ScopedEnvironment.h"
 #include "platform/uikit/UIImage.h"
 
@@ -332,6 +335,96 @@ TEST_F(ProgramTest, NotificationPlanWithoutWindowsIsTheDailyReminders) {
     EXPECT_EQ(ok({"notifications", "plan"}), "No notifications planned.\n");
 }
 
+RunResult runAt(ProgramRunner& runner, const std::string& now, std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "--now=" + now);
+    return runner.run(arguments);
+}
+
+// Over a day of planning every 30 minutes, with the user fasting before a window, in it,
+// and after closing it early: no request twice (the same category at the same moment),
+// whatever the schedule, and the plan listed by fire time.
+TEST_F(ProgramTest, NotificationPlansHoldEachRequestOnceInTheOrderTheyFire) {
+    environment.set("TZ", "Europe/Berlin");
+    environment.set("OSTREL_NO_HEALTH_DATA", "1");
+    const std::vector<std::vector<std::string>> schedules = {
+        {"schedule", "daily", "12:00", "8"},
+        {"schedule", "weekly", "monday=12:00,8"},
+        {"schedule", "goal", "16", "8"},
+    };
+    const auto at = [](int minutes) {
+        // Minutes from 00:00 of 6 May in Berlin (22:00 UTC the day before).
+        const std::time_t start = 1714946400 + static_cast<std::time_t>(minutes) * 60;
+        std::tm utc{};
+        gmtime_r(&start, &utc);
+        char text[32];
+        std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+        return std::string(text);
+    };
+    for (const auto& schedule : schedules) {
+        SCOPED_TRACE(schedule[1]);
+        std::filesystem::remove_all(home.path());
+        std::filesystem::create_directories(home.path());
+        ASSERT_EQ(runAt(runner, "2024-05-04T08:00:00Z",
+                        {"history", "add", "2024-05-04T10:00:00Z", "2024-05-04T18:00:00Z"})
+                      .exitCode,
+                  0);
+        ASSERT_EQ(runAt(runner, "2024-05-05T08:00:00Z", schedule).exitCode, 0);
+        for (int minutes = 0; minutes <= 24 * 60; minutes += 30) {
+            const std::string now = at(minutes);
+            SCOPED_TRACE(now);
+            // Closed early in the afternoon, when a window is open then.
+            if (minutes == 15 * 60) runAt(runner, now, {"close"});
+            const RunResult result = runAt(runner, now, {"notifications", "plan", "--json"});
+            ASSERT_EQ(result.exitCode, 0) << result.err;
+            std::vector<std::string> seen;
+            std::string previous;
+            for (const auto& request : result.json()) {
+                if (request["nextFireDate"].is_null()) continue;
+                const std::string fire = request["nextFireDate"];
+                EXPECT_LE(previous, fire) << "out of order";
+                previous = fire;
+                seen.push_back(request["category"].get<std::string>() + " " + fire);
+            }
+            std::sort(seen.begin(), seen.end());
+            const auto twice = std::adjacent_find(seen.begin(), seen.end());
+            EXPECT_EQ(twice, seen.end()) << *twice;
+        }
+    }
+}
+
+// The app declares its categories at launch; so does every run, whatever its command.
+TEST_F(ProgramTest, EveryRunDeclaresTheNotificationCategories) {
+    ok({"status"});
+    std::promise<std::vector<platform::UNNotificationCategory>> declared;
+    platform::UNUserNotificationCenter::current()->getNotificationCategories(
+        [&](auto categories) { declared.set_value(std::move(categories)); });
+    std::vector<std::string> identifiers;
+    for (const auto& category : declared.get_future().get())
+        identifiers.push_back(category.identifier);
+    EXPECT_EQ(identifiers, (std::vector<std::string>{"eating-window-opened", "eating-window-closed",
+                                                     "flexible-window-status",
+                                                     "flexible-window-closed-automatically"}));
+}
+
+// The text form lists by fire time too: this evening's water reminder before tomorrow's window.
+TEST_F(ProgramTest, TheTextPlanListsTheRequestsByFireTime) {
+    environment.set("OSTREL_NO_HEALTH_DATA", "1");
+    ok({"history", "add", "2024-05-05T16:00:00Z", "2024-05-05T20:00:00Z"});
+    ok({"schedule", "daily", "12:00", "8"});
+    // Opened early and closed: fasting until tomorrow's window.
+    ok({"open", "8"});
+    const std::string later = "2024-05-06T15:30:00Z";
+    ASSERT_EQ(runAt(runner, later, {"close"}).exitCode, 0);
+    const RunResult plan = runAt(runner, later, {"notifications", "plan"});
+    ASSERT_EQ(plan.exitCode, 0) << plan.err;
+    const std::string& text = plan.out;
+    const auto water = text.find("water_tracker  May 6, 2024, 6:45");
+    const auto window = text.find("eating-window-opened  May 7, 2024");
+    ASSERT_NE(water, std::string::npos) << text;
+    ASSERT_NE(window, std::string::npos) << text;
+    EXPECT_LT(water, window);
+}
+
 // Each adds a weight to the app group's one list of weights: without the lock on the data
 // folder two could read the same list and one of the two weights would be lost.
 TEST_F(ProgramTest, ConcurrentMutatingRunsLoseNothing) {
@@ -350,11 +443,6 @@ TEST_F(ProgramTest, ConcurrentMutatingRunsLoseNothing) {
     const auto weights = byDate(okJSON({"weight", "list", "--unit", "kilograms"}));
     ASSERT_EQ(weights.size(), static_cast<std::size_t>(kRuns)) << weights.dump();
     for (int i = 0; i < kRuns; ++i) EXPECT_EQ(weights[i]["weight"], 70.0 + i);
-}
-
-RunResult runAt(ProgramRunner& runner, const std::string& now, std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), "--now=" + now);
-    return runner.run(arguments);
 }
 
 TEST_F(ProgramTest, OpenStatusCloseStatusHistory) {
@@ -593,6 +681,65 @@ TEST_F(ProgramTest, WeightChartGivesADayPerPointWithTheDaysMeanAndAverage) {
     const RunResult bad = run({"weight", "chart", "--range", "fortnight"});
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_THAT(bad.errLines(), ::testing::ElementsAre(StartsWith("ostrel: --range 'fortnight'")));
+}
+
+// In zones whose clock changes at midnight a day may start at 01:00, or at the first of two
+// midnights: a weight of the first hour of a day still belongs to it, in the list's average
+// and on the chart, whichever day the command runs on.
+TEST_F(ProgramTest, AWeightInTheFirstHourOfADayStaysOnItsDay) {
+    environment.set("OSTREL_NO_HEALTH_DATA", "1");
+    const struct {
+        const char* zone;
+        const char* logged;
+        const char* day;  // its day on the chart
+        std::vector<const char*> nows;
+    } cases[] = {
+        // 8 September starts at 01:00.
+        {"America/Santiago",
+         "2024-09-06T00:30:00-04:00",
+         "Sep 6, 2024",
+         {"2024-09-08T12:00:00-03:00", "2024-09-09T00:30:00-03:00", "2024-09-07T12:00:00-04:00"}},
+        {"America/Santiago",
+         "2024-09-09T00:30:00-03:00",
+         "Sep 9, 2024",
+         {"2024-09-09T12:00:00-03:00", "2024-09-11T12:00:00-03:00"}},
+        // 3 November starts at the first of two midnights.
+        {"America/Havana",
+         "2024-11-03T00:30:00-04:00",
+         "Nov 3, 2024",
+         {"2024-11-03T12:00:00-05:00", "2024-11-05T12:00:00-05:00", "2024-11-07T00:10:00-05:00"}},
+        {"Atlantic/Azores",
+         "2024-10-27T00:30:00+00:00",
+         "Oct 27, 2024",
+         {"2024-10-27T12:00:00-01:00", "2024-10-29T12:00:00-01:00"}},
+        {"Africa/Cairo",
+         "2024-04-24T00:30:00+02:00",
+         "Apr 24, 2024",
+         {"2024-04-26T12:00:00+03:00"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.logged);
+        environment.set("TZ", c.zone);
+        std::filesystem::remove_all(home.path());
+        std::filesystem::create_directories(home.path());
+        for (const char* now : c.nows) {
+            SCOPED_TRACE(now);
+            const RunResult added = runAt(
+                runner, now, {"weight", "add", "80", "--unit", "kilograms", "--date", c.logged});
+            ASSERT_EQ(added.exitCode, 0) << added.err;
+            const RunResult list =
+                runAt(runner, now, {"--json", "weight", "list", "--unit", "kilograms"});
+            ASSERT_EQ(list.exitCode, 0) << list.err;
+            ASSERT_EQ(list.json().size(), 1u) << list.out;
+            EXPECT_EQ(list.json()[0]["average"], 80.0) << list.out;
+            const RunResult chart =
+                runAt(runner, now, {"weight", "chart", "--range", "week", "--unit", "kilograms"});
+            ASSERT_EQ(chart.exitCode, 0) << chart.err;
+            EXPECT_THAT(chart.out, HasSubstr(std::string(c.day) + "  weight 80.0")) << chart.out;
+            const RunResult removed = runAt(runner, now, {"weight", "delete", c.logged});
+            ASSERT_EQ(removed.exitCode, 0) << removed.err;
+        }
+    }
 }
 
 TEST_F(ProgramTest, WeightListIsNewestFirstWithTheSevenDayAverageBesideEachDaysNewest) {
