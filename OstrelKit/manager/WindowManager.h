@@ -436,10 +436,11 @@ class WindowManager : public std::enable_shared_from_this<WindowManager> {
     // Makes the window current without any check (a daily or plan schedule loses its
     // one-off window) and reports forceCurrentWindowUpdate.
     void forceUpdateCurrentEatingWindow(const std::shared_ptr<Window>& to);
-    // Archives the current window and ends it at the date; the schedule's next window follows.
-    // None when there is no current window; otherwise the archiving's outcome. A window that
-    // conflicts with the history is ended but not archived, logged as a critical issue, and
-    // never kept by the schedule as the day's window.
+    // Archives the current window and ends it at the date, or at its start + 20 hours when
+    // that came first; the schedule's next window follows. None, changing nothing, when there
+    // is no current window or it starts at the date or later; otherwise the archiving's outcome. A
+    // window that conflicts with the history is ended but not archived, logged as a critical issue,
+    // and never kept by the schedule as the day's window.
     std::optional<ImportResult> closeCurrentEatingWindowNow(platform::Date referenceDate);
     // Ends the current window at the date without archiving it. One that has not started yet
     // is removed with its day: the schedule continues from the following day.
@@ -456,8 +457,10 @@ class WindowManager : public std::enable_shared_from_this<WindowManager> {
     // replaced one does not. Changes nothing.
     ImportResult canImportWindow(const std::shared_ptr<Window>& window,
                                  const std::shared_ptr<Window>& replacedWindow) const;
-    // Adds the window to the history when the test allows it; outside a batch it reports
-    // and, for the newest window, tells the schedule and recalculates.
+    // Adds the window to the history when the test allows it and no current window of its
+    // day has begun by the reference date (that one is the conflict); an upcoming current
+    // window of its day gives way to the schedule's next on a free day. Outside a batch it
+    // reports and, for the newest window, tells the schedule and recalculates.
     ImportResult addWindow(const std::shared_ptr<Window>& window, bool partOfBatchUpdate,
                            platform::Date referenceDate);
     // Removes the first equal window from the history and tells the notes delegate; outside
@@ -472,9 +475,11 @@ class WindowManager : public std::enable_shared_from_this<WindowManager> {
     void eatingWindowUpdated(const std::shared_ptr<Window>& window, platform::Date referenceDate);
 
     // Runs a deep-link or notification action at the current time: opening needs no open
-    // window, closing and discarding need one, editing does nothing. Throws
-    // Action::Error (windowAlreadyOpen, windowNotOpen) before changing anything. Returns the
-    // archiving outcome of a close (or of an ended window an open replaces); none otherwise.
+    // window, closing and discarding need one, editing does nothing. An open window 20 hours
+    // or more after its start closed itself at that mark: opening or closing archives it so
+    // ended, and discarding does not count it as open. Throws Action::Error
+    // (windowAlreadyOpen, windowNotOpen) before changing anything. Returns the archiving
+    // outcome of a close (or of an ended window an open replaces); none otherwise.
     std::optional<ImportResult> perform(const Action& action);
 
     // ---- Statistics, CSV and removal
@@ -516,8 +521,9 @@ class WindowManager : public std::enable_shared_from_this<WindowManager> {
     // Archives a window that has ended, by the rules of closing: a conflicting one stays out
     // of the history and is logged as a critical issue.
     ImportResult archiveEndedWindow(const std::shared_ptr<Window>& window, platform::Date endDate);
-    // endCurrentWindow; a dropped window is not handed to the schedule as its window of the day.
-    void endCurrentWindow(platform::Date referenceDate, bool dropped);
+    // endCurrentWindow with the end apart from the date the schedule continues from; a
+    // dropped window is not handed to the schedule as its window of the day.
+    void endCurrentWindow(platform::Date endDate, platform::Date referenceDate, bool dropped);
     // The conflict-free step with its first search from searchFrom rather than the date.
     void installNextConflictFreeWindow(platform::Date referenceDate, platform::Date searchFrom);
     // Forgets a repeating schedule's one-off window when it lies on the day of the date.

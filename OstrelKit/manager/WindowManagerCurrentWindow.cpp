@@ -138,12 +138,16 @@ void WindowManager::forceUpdateCurrentEatingWindow(const std::shared_ptr<Window>
 std::optional<WindowManager::ImportResult> WindowManager::closeCurrentEatingWindowNow(
     Date referenceDate) {
     const auto window = currentWindow_;
-    if (!window) return std::nullopt;
+    // One that has not started would end before its start.
+    if (!window || !(window->startDate() < referenceDate)) return std::nullopt;
     log(kCurrentWindowClosedMessage + window->description() + kClosedNowSuffix);
+    // An open window closes itself 20 hours after its start; a later close cannot lengthen it.
+    const Date end =
+        std::min(referenceDate, window->startDate().addingTimeInterval(Window::kMaximumDuration));
     // Archived before its end is set: the test sees its planned end, and the history holds
     // the same object, which then receives the end.
-    ImportResult result = archiveEndedWindow(window, referenceDate);
-    endCurrentWindow(referenceDate, !result.isSuccess());
+    ImportResult result = archiveEndedWindow(window, end);
+    endCurrentWindow(end, referenceDate, !result.isSuccess());
     return result;
 }
 
@@ -166,12 +170,14 @@ void WindowManager::discardCurrentEatingWindow(Date referenceDate) {
     tellSchedulePreviousWindow();
 }
 
-void WindowManager::endCurrentWindow(Date referenceDate) { endCurrentWindow(referenceDate, false); }
+void WindowManager::endCurrentWindow(Date referenceDate) {
+    endCurrentWindow(referenceDate, referenceDate, false);
+}
 
-void WindowManager::endCurrentWindow(Date referenceDate, bool dropped) {
+void WindowManager::endCurrentWindow(Date endDate, Date referenceDate, bool dropped) {
     const auto window = currentWindow_;
     if (!window) return;
-    window->setEndDate(referenceDate);
+    window->setEndDate(endDate);
     setCurrentWindow(nullptr);
     if (schedule_) {
         // A dropped window is not the day's window: the day's template stays available.

@@ -56,6 +56,15 @@ WindowManager::ImportResult WindowManager::addWindow(const std::shared_ptr<Windo
                                                      bool partOfBatchUpdate, Date referenceDate) {
     ImportResult result = canImportWindow(window, nullptr);
     if (!result.isSuccess()) return result;
+    // The current window holds its day too: one that has begun keeps it, an upcoming one
+    // gives it up to the added window. (Archiving the current window adds that window itself.)
+    const std::shared_ptr<Window> sameDayCurrent =
+        currentWindow_ && currentWindow_ != window &&
+                isOnSameDay(currentWindow_->startDate(), window->startDate())
+            ? currentWindow_
+            : nullptr;
+    if (sameDayCurrent && !(referenceDate < sameDayCurrent->startDate()))
+        return ImportResult::failure(sameDayCurrent);
     log(kAddedHistoricalWindowMessage + window->description());
 
     // Growing the history never logs the call stack, so the list is changed in place: on a
@@ -72,6 +81,18 @@ WindowManager::ImportResult WindowManager::addWindow(const std::shared_ptr<Windo
         std::stable_sort(previousWindows_.begin(), previousWindows_.end(), byStart);
     }
 
+    if (sameDayCurrent) {
+        // As the current window's observer does for a window on a day with history.
+        setCurrentWindow(nullptr);
+        if (schedule_) {
+            clearOverrideOnDayOf(sameDayCurrent->startDate());
+            installNextConflictFreeWindow(
+                referenceDate, std::max(referenceDate, normalizedAtFollowingMidnight(
+                                                           sameDayCurrent->startDate())));
+        } else {
+            report(Domain::eatingWindowSchedule(), referenceDate);
+        }
+    }
     if (!partOfBatchUpdate) {
         report(Domain::historicalData(window->startDate()), now());
         if (equalWindows(previousWindows_.back(), window)) {

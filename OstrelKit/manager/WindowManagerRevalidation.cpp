@@ -110,7 +110,10 @@ void WindowManager::installNextConflictFreeWindow(Date referenceDate, Date searc
             exhausted = true;
             break;
         }
-        cursor = addingDays(cursor, 1);
+        // From the end of the day with history, whatever time of day the cursor had, so
+        // the next day's window is not stepped over.
+        const Date dayEnd = normalizedAtFollowingMidnight(offered->startDate());
+        cursor = cursor < dayEnd ? dayEnd : addingDays(cursor, 1);
         offered = schedule_->nextEatingWindow(cursor);
     }
 

@@ -267,3 +267,46 @@ TEST_F(WindowManagerHistoryTest, EditedWindowIsReportedAndPlanned) {
 
 }  // namespace
 }  // namespace ostrel
+
+namespace ostrel {
+namespace {
+
+using namespace manager_testing;
+
+// One window a day with the current window too: an added window takes the day of an upcoming
+// one, which moves on to the schedule's next free day; a current window that has begun keeps
+// its day and the add is the conflict. In and out of a batch. The clock reads June 1 08:00.
+TEST_F(WindowManagerTest, AnAddedWindowAndTheCurrentWindowOfItsDay) {
+    struct Case {
+        bool batch;
+        Date referenceDate;
+        bool added;
+        const char* currentAfter;
+    };
+    const Case cases[] = {
+        {false, local(2024, 6, 1, 8), true, "2024-06-02T16:00:00Z"},
+        {true, local(2024, 6, 1, 8), true, "2024-06-02T16:00:00Z"},
+        {false, local(2024, 6, 1, 13), false, "2024-06-01T16:00:00Z"},
+        {true, local(2024, 6, 1, 12), false, "2024-06-01T16:00:00Z"},
+    };
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.batch ? "batch " : "") + iso(c.referenceDate);
+        auto manager = makeManager();
+        WindowManagerTestPeer::setSchedule(*manager, daily(12, 0, 8));
+        manager->updateCurrentWindowToNextConflictFreeWindowInSchedule(local(2024, 6, 1, 7));
+        ASSERT_EQ(iso(manager->currentWindow()->startDate()), "2024-06-01T16:00:00Z");
+        const auto current = manager->currentWindow();
+        const auto added = window(local(2024, 6, 1, 6), local(2024, 6, 1, 7));
+        const auto result = manager->addWindow(added, c.batch, c.referenceDate);
+        EXPECT_EQ(result.isSuccess(), c.added) << what;
+        if (!c.added) {
+            EXPECT_EQ(result.conflictingWindow(), current) << what;
+        }
+        EXPECT_EQ(manager->previousWindows().size(), c.added ? 1u : 0u) << what;
+        ASSERT_NE(manager->currentWindow(), nullptr) << what;
+        EXPECT_EQ(iso(manager->currentWindow()->startDate()), c.currentAfter) << what;
+    }
+}
+
+}  // namespace
+}  // namespace ostrel

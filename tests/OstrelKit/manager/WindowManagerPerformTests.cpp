@@ -139,3 +139,105 @@ TEST_F(WindowManagerTest, PerformedDiscardLogsThroughTheManager) {
 
 }  // namespace
 }  // namespace ostrel
+
+namespace ostrel {
+namespace {
+
+using namespace manager_testing;
+using Action = WindowManager::Action;
+using Code = Action::Error::Code;
+
+// A flexible window left open reaches its 20 hours and closes itself there: opening and
+// closing archive it with that end, and discarding finds no open window to discard. The
+// clock reads June 1 08:00 in New York.
+TEST_F(WindowManagerTest, AWindowPastItsTwentyHoursClosedItself) {
+    struct Case {
+        const char* action;
+        int startHour;  // on May 31
+        std::optional<Code> refused;
+        std::size_t historyAfter;  // one before
+    };
+    const Case cases[] = {
+        {"close", 6, std::nullopt, 2},
+        {"close and edit", 6, std::nullopt, 2},
+        {"open", 6, std::nullopt, 2},
+        {"discard", 6, Code::windowNotOpen, 1},
+        // Exactly at its mark: closed itself too.
+        {"close", 12, std::nullopt, 2},
+        {"discard", 12, Code::windowNotOpen, 1},
+    };
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.action) + " from " + std::to_string(c.startHour);
+        auto manager = makeManager();
+        WindowManagerTestPeer::setPreviousWindows(
+            *manager, {window(local(2024, 5, 30, 12), local(2024, 5, 30, 16))});
+        const auto flexible =
+            std::make_shared<Window>(local(2024, 5, 31, c.startHour), WindowType::flexible());
+        manager->updateActiveWindow(flexible);
+        std::optional<Code> thrown;
+        try {
+            const Action action =
+                std::string(c.action) == "open"    ? Action::openEatingWindow(WindowType::timed(4))
+                : std::string(c.action) == "close" ? Action::closeEatingWindow()
+                : std::string(c.action) == "discard" ? Action::discardEatingWindow()
+                                                     : Action::closeEatingWindowAndEdit();
+            manager->perform(action);
+        } catch (const Action::Error& error) {
+            thrown = error.code();
+        }
+        EXPECT_EQ(thrown, c.refused) << what;
+        ASSERT_EQ(manager->previousWindows().size(), c.historyAfter) << what;
+        if (c.historyAfter == 2) {
+            EXPECT_EQ(manager->previousWindows().back(), flexible) << what;
+            EXPECT_EQ(flexible->duration(), Window::kMaximumDuration) << what;
+        } else {
+            EXPECT_EQ(manager->currentWindow(), flexible) << what;
+            EXPECT_EQ(flexible->endDate(), std::nullopt) << what;
+        }
+        if (std::string(c.action) == "open") {
+            ASSERT_NE(manager->currentWindow(), nullptr);
+            EXPECT_EQ(manager->currentWindow()->startDate(), clock_.now());
+        }
+    }
+}
+
+// Closing by a direct call: a window that has not started is left as it is (it would end
+// before its start), and a late close cannot make a window longer than 20 hours.
+TEST_F(WindowManagerTest, ClosingNowEndsOnlyABegunWindowAndAtMostTwentyHoursOn) {
+    struct Case {
+        Date start;
+        std::optional<Date> end;
+        Date closedAt;
+        std::optional<Date> archivedEnd;  // none: nothing happens
+    };
+    const Date now = clock_.now();
+    const Case cases[] = {
+        {local(2024, 6, 1, 12), local(2024, 6, 1, 16), now, std::nullopt},
+        {now, std::nullopt, now, std::nullopt},
+        {local(2024, 6, 1, 6), std::nullopt, now, now},
+        {local(2024, 6, 1, 6), std::nullopt, local(2024, 6, 2, 12), local(2024, 6, 2, 2)},
+        {local(2024, 6, 1, 6), local(2024, 6, 1, 14), local(2024, 6, 3, 6), local(2024, 6, 2, 2)},
+    };
+    for (const auto& c : cases) {
+        const std::string what = iso(c.start) + " closed at " + iso(c.closedAt);
+        auto manager = makeManager();
+        const auto current = window(c.start, c.end);
+        manager->updateActiveWindow(current);
+        log_.events.clear();
+        const auto result = manager->closeCurrentEatingWindowNow(c.closedAt);
+        if (!c.archivedEnd) {
+            EXPECT_EQ(result, std::nullopt) << what;
+            EXPECT_EQ(manager->currentWindow(), current) << what;
+            EXPECT_EQ(current->endDate(), c.end) << what;
+            EXPECT_TRUE(manager->previousWindows().empty()) << what;
+            EXPECT_TRUE(log_.events.empty()) << what;
+            continue;
+        }
+        ASSERT_TRUE(result && result->isSuccess()) << what;
+        ASSERT_EQ(manager->previousWindows().size(), 1u) << what;
+        EXPECT_EQ(manager->previousWindows()[0]->endDate(), c.archivedEnd) << what;
+    }
+}
+
+}  // namespace
+}  // namespace ostrel

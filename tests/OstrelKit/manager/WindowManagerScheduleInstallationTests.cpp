@@ -128,3 +128,25 @@ TEST_F(WindowManagerTest, ScheduleThatOnlyOffersHistoryDaysCountsAsExhausted) {
 
 }  // namespace
 }  // namespace ostrel
+
+namespace ostrel {
+namespace {
+
+using namespace manager_testing;
+
+// The day's window moved to 14:00 lands on a day with history: the search goes on from that
+// day's end, so the next day's 12:00 window is found rather than stepped over.
+TEST_F(WindowManagerTest, ConflictFreeStepStartsTheNextDayAtMidnight) {
+    auto manager = makeManager();
+    WindowManagerTestPeer::setPreviousWindows(
+        *manager, {window(local(2024, 6, 1, 8), local(2024, 6, 1, 10))});
+    const auto schedule = daily(12, 0, 8);
+    schedule->setExplicitOverride(timed(local(2024, 6, 1, 14), 4));
+    WindowManagerTestPeer::setSchedule(*manager, schedule);
+    manager->updateCurrentWindowToNextConflictFreeWindowInSchedule(local(2024, 6, 1, 13));
+    ASSERT_NE(manager->currentWindow(), nullptr);
+    EXPECT_EQ(iso(manager->currentWindow()->startDate()), "2024-06-02T16:00:00Z");
+}
+
+}  // namespace
+}  // namespace ostrel
