@@ -525,7 +525,22 @@ bool UserDefaults::setValues(
     return writeAll(rows);
 }
 
-bool UserDefaults::writeAll(const std::vector<std::pair<std::string, std::optional<Data>>>& rows) {
+bool UserDefaults::setValuesIfUnchanged(
+    const std::vector<std::pair<std::string, std::optional<PropertyListValue>>>& values,
+    const std::vector<std::pair<std::string, std::optional<PropertyListValue>>>& expected) {
+    std::vector<std::pair<std::string, std::optional<Data>>> rows;
+    rows.reserve(values.size());
+    for (const auto& [key, value] : values) {
+        std::optional<Data> bytes;
+        if (!encodeRow(value, key, bytes)) return false;
+        rows.emplace_back(key, std::move(bytes));
+    }
+    return writeAll(rows, &expected);
+}
+
+bool UserDefaults::writeAll(
+    const std::vector<std::pair<std::string, std::optional<Data>>>& rows,
+    const std::vector<std::pair<std::string, std::optional<PropertyListValue>>>* expected) {
     std::lock_guard lock(mutex_);
     if (!usable_) {
         logUnusableOnce(path_, "not a database file");
@@ -540,6 +555,22 @@ bool UserDefaults::writeAll(const std::vector<std::pair<std::string, std::option
     if (int rc = transaction.beginResult(); rc != SQLITE_OK) {
         logLine("cannot write " + path_.string() + ": " + sqlite3_errstr(rc));
         return false;
+    }
+    // Checked under the write lock, as write() does for one key.
+    static const std::vector<std::pair<std::string, std::optional<PropertyListValue>>> kNone;
+    for (const auto& [key, value] : expected ? *expected : kNone) {
+        std::optional<Data> current;
+        Statement select(db_, kSelectSql);
+        select.bind(1, key);
+        if (select.step()) {
+            current = select.blob(0);
+        } else if (!select.ok()) {
+            logLine("cannot read " + path_.string() + ": " + select.resultText());
+            return false;
+        }
+        const bool unchanged =
+            current ? (value.has_value() && decodeValue(*current) == *value) : !value.has_value();
+        if (!unchanged) return false;
     }
     for (const auto& [key, bytes] : rows) {
         Statement statement(db_, bytes ? kUpsertSql : kDeleteSql);

@@ -83,6 +83,12 @@ class UserDefaults {
     // to standard error. True when written.
     bool setValues(
         const std::vector<std::pair<std::string, std::optional<PropertyListValue>>>& values);
+    // setValues() only if every key of `expected` still holds its value there (none: unset),
+    // checked and written in one transaction. True when written; false when a value differs
+    // or on the failures of setValues(), which leave the stored values as they were.
+    bool setValuesIfUnchanged(
+        const std::vector<std::pair<std::string, std::optional<PropertyListValue>>>& values,
+        const std::vector<std::pair<std::string, std::optional<PropertyListValue>>>& expected);
     // Every key whose stored bytes parse, with its value.
     PropertyListDictionary dictionaryRepresentation() const;
 
@@ -106,7 +112,9 @@ class UserDefaults {
     std::optional<Data> readStoredBytes(const std::string& key) const;
     bool write(const std::optional<Data>& bytes, const std::string& key,
                const std::optional<PropertyListValue>* expected = nullptr);
-    bool writeAll(const std::vector<std::pair<std::string, std::optional<Data>>>& rows);
+    bool writeAll(const std::vector<std::pair<std::string, std::optional<Data>>>& rows,
+                  const std::vector<std::pair<std::string, std::optional<PropertyListValue>>>*
+                      expected = nullptr);
 
     std::filesystem::path path_;
     mutable std::mutex mutex_;

@@ -30,6 +30,40 @@ TEST(UserDefaultsSetIfUnchangedTest, WritesOnlyOverTheExpectedValue) {
     EXPECT_FALSE(defaults->object("k"));
 }
 
+// Several keys at once: all are written only while every expected value still holds, so a
+// write another writer made to any one of them keeps all as they were.
+TEST(UserDefaultsSetIfUnchangedTest, SeveralKeysAreWrittenOnlyTogetherOverTheExpectedValues) {
+    testing::ScopedDataHome home;
+    auto defaults = UserDefaults::suite("group.test.cas");
+    auto other = UserDefaults::suite("group.test.cas");
+    defaults->set(text("a1"), "a");
+    const std::vector<std::pair<std::string, std::optional<PropertyListValue>>> values = {
+        {"a", text("a2")}, {"b", text("b2")}};
+    struct Case {
+        const char* what;
+        std::optional<PropertyListValue> expectedA, expectedB;
+        bool written;
+    };
+    const Case cases[] = {
+        {"a differs", text("a0"), std::nullopt, false},
+        {"b is set, not unset", text("a1"), text("b0"), false},
+        {"both hold", text("a1"), std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(defaults->setValuesIfUnchanged(values, {{"a", c.expectedA}, {"b", c.expectedB}}),
+                  c.written)
+            << c.what;
+        EXPECT_EQ(other->object("a"), c.written ? text("a2") : text("a1")) << c.what;
+        EXPECT_EQ(other->object("b"), c.written ? std::optional(text("b2")) : std::nullopt)
+            << c.what;
+    }
+    other->set(text("widget"), "a");  // another writer comes first
+    EXPECT_FALSE(defaults->setValuesIfUnchanged({{"a", text("a3")}, {"b", std::nullopt}},
+                                                {{"a", text("a2")}, {"b", text("b2")}}));
+    EXPECT_EQ(defaults->object("a"), text("widget"));
+    EXPECT_EQ(defaults->object("b"), text("b2"));
+}
+
 TEST(UserDefaultsSetIfUnchangedTest, RacingProcessesLoseNoIncrement) {
     testing::ScopedDataHome home;
     UserDefaults::suite("group.test.cas")->set(PropertyListValue(std::int64_t{0}), "n");
