@@ -1,5 +1,7 @@
 #include "OstrelApp/CommandContext.h"
 
+#include "OstrelApp/CurrentPlan.h"
+#include "OstrelKit/manager/WindowManager.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DataFolder.h"
 
@@ -9,6 +11,13 @@ platform::Date CommandContext::now() const { return platform::Clock::now(); }
 
 void CommandContext::lockDataFolder() {
     if (!lock_) lock_ = std::make_unique<DataFolderLock>(platform::dataFolder());
+}
+
+void CommandContext::lockForWindowChange() {
+    lockDataFolder();
+    CurrentPlan::storeManualIfNone();
+    // As the app does on becoming active, before the user can act.
+    WindowManager::shared()->revalidateEatingWindowSchedule(now());
 }
 
 void CommandContext::printJSON(const nlohmann::ordered_json& record) const {

@@ -23,6 +23,12 @@ class CommandContext {
     platform::Date now() const;
     // Holds the lock on the data folder until the command ends; waits for another holder.
     void lockDataFolder();
+    // lockDataFolder() for a command that may change the windows; on a data folder with no
+    // plan stored it first stores manual, as the app's first launch does, then revalidates
+    // the shared manager up to now.
+    void lockForWindowChange();
+    // Whether the command took the lock: it may have changed what the widget shows.
+    bool holdsLock() const { return lock_ != nullptr; }
     // Writes the record as indented JSON and a newline.
     void printJSON(const nlohmann::ordered_json& record) const;
 

@@ -6,6 +6,7 @@
 
 #include "OstrelApp/CommandErrors.h"
 #include "OstrelApp/Commands.h"
+#include "OstrelApp/CurrentPlan.h"
 #include "OstrelApp/Lookups.h"
 #include "OstrelApp/MainQueueWait.h"
 #include "OstrelKit/foundation/SharedDefaults.h"
@@ -29,6 +30,8 @@ void runDemo(CommandContext& context) {
         throw CommandFailure(
             "the data folder already holds windows or weights; the demo is "
             "only written into an empty one");
+    // The app's first launch stores its plan before anything else.
+    CurrentPlan::storeManualIfNone();
     // Loaded first, so that the save below is over what this process found stored: nothing.
     (void)WindowManager::shared();
     const auto manager = DataGenerator::generatedWindowManager();

@@ -29,7 +29,7 @@ void runExport(CommandContext& context, const TransferArguments& arguments) {
 
 void runImport(CommandContext& context, const TransferArguments& arguments) {
     const platform::Data contents = readUserFile(arguments.file);
-    context.lockDataFolder();
+    context.lockForWindowChange();
     const auto added = WindowManager::shared()->importData(contents.stringView());
     if (added.empty())
         throw CommandFailure("no window of " + arguments.file +

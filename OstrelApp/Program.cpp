@@ -13,6 +13,7 @@
 #include "OstrelApp/CommandErrors.h"
 #include "OstrelApp/Commands.h"
 #include "OstrelApp/MainQueueWait.h"
+#include "OstrelApp/WidgetRecords.h"
 #include "OstrelKit/foundation/BuildConstants.h"
 #include "OstrelKit/foundation/ErrorDescriptions.h"
 #include "OstrelKit/notifications/NotificationCategory.h"
@@ -186,6 +187,8 @@ int runProgram(const std::vector<std::string>& arguments, std::istream& in, std:
         if (!action) throw UsageError("no command given");
         startSession(context);
         action();
+        // What the widget shows follows every change, as the app keeps it.
+        if (context.holdsLock()) WidgetRecords::write(context.now());
         return 0;
     } catch (const UsageError& error) {
         printError(err, error.what());

@@ -6,6 +6,7 @@
 #include "OstrelApp/Arguments.h"
 #include "OstrelApp/CommandErrors.h"
 #include "OstrelApp/Commands.h"
+#include "OstrelApp/CurrentPlan.h"
 #include "OstrelApp/Output.h"
 #include "OstrelKit/foundation/DayOfWeek.h"
 #include "OstrelKit/manager/WindowManager.h"
@@ -44,7 +45,10 @@ std::shared_ptr<Window> templateWindow(platform::Date now, const TimeOfDay& time
     return std::make_shared<Window>(*start, type);
 }
 
-void install(CommandContext& context, const std::shared_ptr<WindowSchedule>& schedule) {
+// The plan is stored first, as the app stores the plan the user picks: it decides whether
+// revalidation moves the new schedule on in manual plan control.
+void install(CommandContext& context, const std::shared_ptr<WindowSchedule>& schedule, Plan plan) {
+    CurrentPlan::store(plan);
     const auto manager = WindowManager::shared();
     manager->setWindowSchedule(schedule, context.now(), true);
     if (context.json) {
@@ -80,7 +84,8 @@ void addScheduleCommand(CLI::App& program, Commands& commands) {
         const WindowType type = typeOrSetting(arguments->type);
         context.lockDataFolder();
         install(context,
-                std::make_shared<SingleWindowSchedule>(std::make_shared<Window>(start, type)));
+                std::make_shared<SingleWindowSchedule>(std::make_shared<Window>(start, type)),
+                Plan::manual);
     });
 
     CLI::App* daily = schedule->add_subcommand("daily", "A window every day at a time of day");
@@ -91,7 +96,7 @@ void addScheduleCommand(CLI::App& program, Commands& commands) {
         const TimeOfDay time = parseTimeOfDay(arguments->time, "the time");
         auto window = templateWindow(now, time, typeOrSetting(arguments->type), arguments->time);
         context.lockDataFolder();
-        install(context, std::make_shared<RepeatingWindowSchedule>(window, now));
+        install(context, std::make_shared<RepeatingWindowSchedule>(window, now), Plan::daily);
     });
 
     CLI::App* weekly = schedule->add_subcommand(
@@ -109,7 +114,7 @@ void addScheduleCommand(CLI::App& program, Commands& commands) {
                 throw UsageError("the day of '" + text + "' is given twice");
         }
         context.lockDataFolder();
-        install(context, std::make_shared<RepeatingWindowSchedule>(templates, now));
+        install(context, std::make_shared<RepeatingWindowSchedule>(templates, now), Plan::weekly);
     });
 
     CLI::App* goal =
@@ -129,13 +134,14 @@ void addScheduleCommand(CLI::App& program, Commands& commands) {
         const auto mode = arguments->once ? FastingGoalSchedule::Mode::singleFast(now)
                                           : FastingGoalSchedule::Mode::repeating();
         context.lockDataFolder();
-        install(context, std::make_shared<FastingGoalSchedule>(mode, seconds, type, now));
+        install(context, std::make_shared<FastingGoalSchedule>(mode, seconds, type, now),
+                Plan::fastingGoal);
     });
 
     CLI::App* none = schedule->add_subcommand("none", "Remove the schedule and its window");
     commands.add(none, [&context] {
         context.lockDataFolder();
-        install(context, nullptr);
+        install(context, nullptr, Plan::manual);
     });
 }
 

@@ -8,6 +8,7 @@
 
 #include "OstrelApp/Arguments.h"
 #include "OstrelApp/CommandErrors.h"
+#include "OstrelApp/CurrentPlan.h"
 #include "OstrelApp/Output.h"
 #include "OstrelKit/foundation/DoubleText.h"
 #include "OstrelKit/settings/Settings.h"
@@ -191,6 +192,26 @@ SettingRow row(std::string name, Getter getter) {
     return result;
 }
 
+// The app's plan sits beside the settings; the app picks it, the terminal only shows it.
+SettingRow currentPlanRow() {
+    SettingRow result;
+    result.name = "currentPlan";
+    result.key = CurrentPlan::key();
+    result.text = [] {
+        const auto plan = CurrentPlan::stored();
+        return plan ? CurrentPlan::name(*plan) : std::string("none");
+    };
+    result.json = [] {
+        const auto plan = CurrentPlan::stored();
+        return plan ? nlohmann::ordered_json(CurrentPlan::name(*plan))
+                    : nlohmann::ordered_json(nullptr);
+    };
+    result.reset = [] {
+        throw UsageError("currentPlan is not set from the terminal (a schedule command sets it)");
+    };
+    return result;
+}
+
 #define OSTREL_SETTING_ROW(name) row(#name, []() -> decltype(auto) { return Setting::name(); })
 
 std::vector<SettingRow> makeTable() {
@@ -254,6 +275,7 @@ std::vector<SettingRow> makeTable() {
         OSTREL_SETTING_ROW(endOfOnesChallengeDate),
         OSTREL_SETTING_ROW(orderedChallengesInRecomendation),
         OSTREL_SETTING_ROW(lastFPCompleteEventSentValue),
+        currentPlanRow(),
     };
 }
 

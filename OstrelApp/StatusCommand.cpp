@@ -33,9 +33,14 @@ void runStatus(CommandContext& context) {
     const auto& schedule = manager->schedule();
     const auto& history = manager->previousWindows();
     const std::shared_ptr<Window> last = history.empty() ? nullptr : history.back();
-    // The app offers the alert only for a window that has begun.
+    // The app offers the alert only for a window that closing would close: begun, and
+    // neither past its end nor at its 20 hours (then it closed itself).
     std::optional<Presenter> alert;
-    if (current && current->startDate() < now) alert = Presenter::make(current);
+    if (current && current->startDate() < now) {
+        const auto end = current->endDate();
+        const bool running = end ? !(*end < now) : now < current->latestPossibleEndDate();
+        if (running) alert = Presenter::make(current);
+    }
 
     if (context.json) {
         nlohmann::ordered_json record;

@@ -62,7 +62,7 @@ void runHistoryAdd(CommandContext& context, const WindowArguments& arguments) {
     const platform::Date start = parseDate(arguments.start, "the start");
     const platform::Date end = parseDate(arguments.end, "the end");
     if (!(start < end)) throw UsageError("the end must come after the start");
-    context.lockDataFolder();
+    context.lockForWindowChange();
     const auto manager = WindowManager::shared();
     const auto window = std::make_shared<Window>(start, end);
     const auto result = manager->addWindow(window, false, context.now());
@@ -78,7 +78,7 @@ void runHistoryAdd(CommandContext& context, const WindowArguments& arguments) {
 }
 
 void runHistoryDelete(CommandContext& context, const WindowArguments& arguments) {
-    context.lockDataFolder();
+    context.lockForWindowChange();
     const auto manager = WindowManager::shared();
     const auto window = windowStartingAt(*manager, arguments.start, WindowsSearched::history);
     manager->deleteWindow(window, false, context.now());
@@ -89,7 +89,7 @@ void runHistoryDelete(CommandContext& context, const WindowArguments& arguments)
 }
 
 void runHistoryReopen(CommandContext& context, const WindowArguments& arguments) {
-    context.lockDataFolder();
+    context.lockForWindowChange();
     const auto manager = WindowManager::shared();
     const auto window = windowStartingAt(*manager, arguments.start, WindowsSearched::history);
     const auto before = manager->currentWindow();

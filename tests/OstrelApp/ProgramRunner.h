@@ -40,8 +40,10 @@ struct RunResult {
 
 class ProgramRunner {
   public:
-    // The streams' files go into `folder`, which must exist.
-    explicit ProgramRunner(std::filesystem::path folder) : folder_(std::move(folder)) {}
+    // The streams' files go into `folder`, which must exist; the program is `ostrel` unless
+    // another is named (the widget's, built beside it).
+    explicit ProgramRunner(std::filesystem::path folder, std::string executable = OSTREL_EXECUTABLE)
+        : folder_(std::move(folder)), executable_(std::move(executable)) {}
 
     // Starts the program and returns its process id; `input` is its standard input.
     pid_t start(const std::vector<std::string>& arguments, const std::string& input = "") {
@@ -55,16 +57,16 @@ class ProgramRunner {
                                          O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, 2, (base.string() + ".err").c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        std::vector<std::string> words{OSTREL_EXECUTABLE};
+        std::vector<std::string> words{executable_};
         words.insert(words.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (auto& word : words) argv.push_back(word.data());
         argv.push_back(nullptr);
         pid_t pid = 0;
         const int error =
-            posix_spawn(&pid, OSTREL_EXECUTABLE, &actions, nullptr, argv.data(), environ);
+            posix_spawn(&pid, executable_.c_str(), &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
-        if (error != 0) throw std::runtime_error("cannot start " + std::string(OSTREL_EXECUTABLE));
+        if (error != 0) throw std::runtime_error("cannot start " + executable_);
         bases_[pid] = base;
         return pid;
     }
@@ -94,6 +96,7 @@ class ProgramRunner {
     }
 
     std::filesystem::path folder_;
+    std::string executable_;
     int next_ = 0;
     std::map<pid_t, std::filesystem::path> bases_;
 };

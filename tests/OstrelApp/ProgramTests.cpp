@@ -512,25 +512,36 @@ TEST_F(ProgramTest, OpenStatusCloseStatusHistory) {
     EXPECT_EQ(result.err, "ostrel: no window of the history starts at 2024-05-04T13:00:00Z\n");
 }
 
-// A window added to the history on the open window's day: closing keeps one window a day, so
-// the closed window is not archived, and the program says so instead of dropping it quietly.
+// A window added to the history that runs into the open window: closing keeps windows from
+// overlapping, so the closed window is not archived, and the program says so instead of
+// dropping it quietly. (One added on the open window's own day is refused.)
 TEST_F(ProgramTest, AClosedWindowThatConflictsWithTheHistoryIsReported) {
     const std::string opened = "2024-05-06T14:30:00Z", closed = "2024-05-06T18:00:00Z";
     ASSERT_EQ(runAt(runner, opened, {"open", "8"}).exitCode, 0);
-    ok({"history", "add", "2024-05-06T12:00:00Z", "2024-05-06T13:00:00Z"});
+    const RunResult sameDay =
+        runAt(runner, opened, {"history", "add", "2024-05-06T12:00:00Z", "2024-05-06T13:00:00Z"});
+    EXPECT_EQ(sameDay.exitCode, 1);
+    EXPECT_THAT(sameDay.err, HasSubstr("ostrel: the window conflicts with May 6, 2024, 10:30"));
+    ASSERT_EQ(runAt(runner, "2024-05-06T16:00:00Z",
+                    {"history", "add", "2024-05-05T20:00:00Z", "2024-05-06T15:00:00Z"})
+                  .exitCode,
+              0);
     const RunResult result = runAt(runner, closed, {"close", "--json"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.json(), nlohmann::ordered_json::parse(R"({
         "action": "closeWindow", "currentWindow": null,
-        "conflictsWith": {"startDate": "2024-05-06T12:00:00Z", "endDate": "2024-05-06T13:00:00Z"}})"));
+        "conflictsWith": {"startDate": "2024-05-05T20:00:00Z", "endDate": "2024-05-06T15:00:00Z"}})"));
     EXPECT_EQ(okJSON({"history"}),
               nlohmann::ordered_json::parse(
-                  R"([{"startDate": "2024-05-06T12:00:00Z", "endDate": "2024-05-06T13:00:00Z"}])"));
+                  R"([{"startDate": "2024-05-05T20:00:00Z", "endDate": "2024-05-06T15:00:00Z"}])"));
 
     ASSERT_EQ(runAt(runner, "2024-05-07T14:30:00Z", {"open", "8"}).exitCode, 0);
-    ok({"history", "add", "2024-05-07T12:00:00Z", "2024-05-07T13:00:00Z"});
+    ASSERT_EQ(runAt(runner, "2024-05-07T16:00:00Z",
+                    {"history", "add", "2024-05-06T20:00:00Z", "2024-05-07T15:00:00Z"})
+                  .exitCode,
+              0);
     EXPECT_THAT(runAt(runner, "2024-05-07T18:00:00Z", {"close"}).out,
-                HasSubstr("Not kept in the history: it conflicts with May 7, 2024, 8:00"));
+                HasSubstr("Not kept in the history: it conflicts with May 6, 2024, 4:00"));
 }
 
 // Each adds a window of its own day: the shared manager saves only over the state it loaded,
