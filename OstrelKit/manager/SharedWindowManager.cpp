@@ -14,6 +14,7 @@
 #include "OstrelKit/manager/NoteImageJobs.h"
 #include "OstrelKit/manager/WindowManager.h"
 #include "platform/coding/JSONEncoder.h"
+#include "platform/core/WriteFailures.h"
 #include "platform/defaults/UserDefaults.h"
 
 namespace ostrel {
@@ -246,9 +247,11 @@ bool WindowManager::saveSharedWindowManager() {
     try {
         bytes = manager->data();
     } catch (const std::exception& error) {
-        LoggingManager::shared()->debugFatalError(
+        const std::string message =
             std::string("The shared window manager could not be encoded and was not saved: ") +
-            error.what());
+            error.what();
+        LoggingManager::shared()->debugFatalError(message);
+        platform::WriteFailures::record(message);
         return false;
     }
     auto& holder = state();
@@ -256,9 +259,11 @@ bool WindowManager::saveSharedWindowManager() {
     {
         std::lock_guard lock(holder.mutex);
         if (holder.saveBlocked) {
-            LoggingManager::shared()->debugFatalError(
+            const std::string message =
                 "The shared window manager was not saved over stored bytes that could not be "
-                "read or backed up.");
+                "read or backed up.";
+            LoggingManager::shared()->debugFatalError(message);
+            platform::WriteFailures::record(message);
             return false;
         }
         expected = holder.knownBytes;
@@ -266,12 +271,17 @@ bool WindowManager::saveSharedWindowManager() {
     auto defaults = sharedUserDefaults();
     if (!defaults->setIfUnchanged(PropertyListValue(bytes), kWindowManagerKey, asValue(expected))) {
         if (defaults->data(kWindowManagerKey) == expected) {
-            LoggingManager::shared()->debugFatalError(
-                "The shared window manager could not be written; the stored one is kept.");
+            const std::string message =
+                "The shared window manager could not be written; the stored one is kept.";
+            LoggingManager::shared()->debugFatalError(message);
+            platform::WriteFailures::record(message);
             return false;
         }
         LoggingManager::shared()->log(
             "The shared window manager was saved by another process; reloading it.");
+        // This change is not in what the other process stored.
+        platform::WriteFailures::record(
+            "another process saved the window manager meanwhile; this change was not saved");
         reloadSharedWindowManager();
         if (auto hook = sharedWindowManagerUpdatedByRemoteSource()) hook();
         return false;

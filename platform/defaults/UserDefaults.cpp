@@ -2,8 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <set>
 #include <string_view>
@@ -11,9 +13,11 @@
 #include <thread>
 
 #include "platform/core/DataFolder.h"
+#include "platform/core/FileSizeLimit.h"
 #include "platform/core/PercentEncoding.h"
 #include "platform/core/Sqlite.h"
 #include "platform/core/SystemLog.h"
+#include "platform/core/WriteFailures.h"
 #include "platform/defaults/ValueConversion.h"
 
 namespace platform {
@@ -42,6 +46,29 @@ constexpr const char* kUpsertSql =
 constexpr const char* kDeleteSql = "DELETE FROM defaults WHERE key = ?1";
 
 void logLine(const std::string& message) { SystemLog::write("UserDefaults: " + message); }
+
+// A write that did not happen: logged, and recorded for the caller that made the change.
+void failWrite(const std::string& message) {
+    logLine(message);
+    WriteFailures::record(message);
+}
+
+// The text, with the system's reason where a system call failed ("disk I/O error (File
+// too large)").
+std::string withSystemReason(sqlite3* db, int rc, std::string text) {
+    const int number = db ? sqlite3_system_errno(db) : 0;
+    if (number != 0)
+        text += std::string(" (") + std::strerror(number) + ")";
+    else if ((rc & 0xFF) == SQLITE_IOERR && fileSizeLimitReached())
+        text += std::string(" (") + std::strerror(EFBIG) + ")";
+    return text;
+}
+
+std::string writeError(sqlite3* db, int rc) { return withSystemReason(db, rc, sqlite3_errstr(rc)); }
+
+std::string writeError(sqlite3* db, const sqlite::Statement& statement) {
+    return withSystemReason(db, statement.resultCode(), statement.errorText());
+}
 
 // An unusable suite is reported once per file and process, not on every access.
 void logUnusableOnce(const std::filesystem::path& path, const std::string& reason) {
@@ -88,7 +115,7 @@ bool encodeRow(const std::optional<PropertyListValue>& value, const std::string&
     try {
         bytes = encodeValue(*value);
     } catch (const std::exception& error) {
-        logLine("cannot encode the value for " + key + ": " + error.what());
+        failWrite("cannot encode the value for " + key + ": " + error.what());
         return false;
     }
     return true;
@@ -237,33 +264,38 @@ UserDefaults::~UserDefaults() {
 }
 
 void UserDefaults::open() {
+    // Kept for the writes that will be refused.
+    const auto unusable = [this](const std::filesystem::path& file, const std::string& reason) {
+        unusableReason_ = reason;
+        logUnusableOnce(file, reason);
+    };
     if (path_.empty()) {
         const std::string variable = appNames().variable;
-        logUnusableOnce(kStandardSuiteName,
-                        variable.empty()
-                            ? "no data folder: the program has named none"
-                            : "no data folder: neither " + variable + " nor HOME is set");
+        unusable(kStandardSuiteName,
+                 variable.empty() ? "no data folder: the program has named none"
+                                  : "no data folder: neither " + variable + " nor HOME is set");
         return;
     }
     std::error_code error;
     std::filesystem::create_directories(path_.parent_path(), error);
     if (error) {
-        logUnusableOnce(path_, "cannot create its folder: " + error.message());
+        unusable(path_, "cannot create its folder: " + error.message());
         return;
     }
     int rc =
         sqlite3_open_v2(path_.c_str(), &db_,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
+        const std::string reason = writeError(db_, rc);
         sqlite3_close(db_);
         db_ = nullptr;
         if (deniesWriting(rc) && openReadOnly()) return;
-        logUnusableOnce(path_, sqlite3_errstr(rc));
+        unusable(path_, reason);
         return;
     }
     // SQLite opens a file it may not write for reading without saying so.
     if (sqlite3_db_readonly(db_, "main") == 1) {
-        if (!openReadOnly()) logUnusableOnce(path_, "the file is not writable and cannot be read");
+        if (!openReadOnly()) unusable(path_, "the file is not writable and cannot be read");
         return;
     }
     sqlite::configure(db_);
@@ -279,7 +311,10 @@ void UserDefaults::open() {
     if (problem) {
         // A folder that cannot be written in holds no write-ahead index to read beside.
         if (problem->writingDenied && openReadOnly()) return;
-        logUnusableOnce(path_, problem->reason);
+        std::string reason = problem->reason;
+        if (const int number = sqlite3_system_errno(db_); number != 0)
+            reason += std::string(" (") + std::strerror(number) + ")";
+        unusable(path_, reason);
         return;
     }
     usable_ = true;
@@ -387,16 +422,17 @@ bool UserDefaults::write(const std::optional<Data>& bytes, const std::string& ke
     std::lock_guard lock(mutex_);
     if (!usable_) {
         logUnusableOnce(path_, "not a database file");
+        WriteFailures::record("cannot write " + path_.string() + ": " + unusableReason_);
         return false;
     }
     if (readOnly_) {
-        logLine("cannot write " + key + " to " + path_.string() +
-                ": the suite is open for reading only (its folder or file is not writable)");
+        failWrite("cannot write " + key + " to " + path_.string() +
+                  ": the suite is open for reading only (its folder or file is not writable)");
         return false;
     }
     sqlite::Transaction transaction(db_);
     if (int rc = transaction.beginResult(); rc != SQLITE_OK) {
-        logLine("cannot write " + path_.string() + ": " + sqlite3_errstr(rc));
+        failWrite("cannot write " + path_.string() + ": " + writeError(db_, rc));
         return false;
     }
     if (expected) {
@@ -408,7 +444,7 @@ bool UserDefaults::write(const std::optional<Data>& bytes, const std::string& ke
             if (select.step()) {
                 current = select.blob(0);
             } else if (!select.ok()) {
-                logLine("cannot read " + path_.string() + ": " + select.resultText());
+                failWrite("cannot read " + path_.string() + ": " + select.resultText());
                 return false;
             }
         }
@@ -422,11 +458,11 @@ bool UserDefaults::write(const std::optional<Data>& bytes, const std::string& ke
     if (bytes) statement.bindBlob(2, *bytes);
     statement.step();
     if (!statement.done()) {
-        logLine("cannot write " + path_.string() + ": " + statement.resultText());
+        failWrite("cannot write " + path_.string() + ": " + writeError(db_, statement));
         return false;
     }
     if (int rc = transaction.commit(); rc != SQLITE_OK) {
-        logLine("cannot write " + path_.string() + ": " + sqlite3_errstr(rc));
+        failWrite("cannot write " + path_.string() + ": " + writeError(db_, rc));
         return false;
     }
     return true;
@@ -544,16 +580,17 @@ bool UserDefaults::writeAll(
     std::lock_guard lock(mutex_);
     if (!usable_) {
         logUnusableOnce(path_, "not a database file");
+        WriteFailures::record("cannot write " + path_.string() + ": " + unusableReason_);
         return false;
     }
     if (readOnly_) {
-        logLine("cannot write to " + path_.string() +
-                ": the suite is open for reading only (its folder or file is not writable)");
+        failWrite("cannot write to " + path_.string() +
+                  ": the suite is open for reading only (its folder or file is not writable)");
         return false;
     }
     sqlite::Transaction transaction(db_);
     if (int rc = transaction.beginResult(); rc != SQLITE_OK) {
-        logLine("cannot write " + path_.string() + ": " + sqlite3_errstr(rc));
+        failWrite("cannot write " + path_.string() + ": " + writeError(db_, rc));
         return false;
     }
     // Checked under the write lock, as write() does for one key.
@@ -578,12 +615,13 @@ bool UserDefaults::writeAll(
         if (bytes) statement.bindBlob(2, *bytes);
         statement.step();
         if (!statement.done()) {
-            logLine("cannot write " + key + " to " + path_.string() + ": " + statement.errorText());
+            failWrite("cannot write " + key + " to " + path_.string() + ": " +
+                      writeError(db_, statement));
             return false;
         }
     }
     if (int rc = transaction.commit(); rc != SQLITE_OK) {
-        logLine("cannot write " + path_.string() + ": " + sqlite3_errstr(rc));
+        failWrite("cannot write " + path_.string() + ": " + writeError(db_, rc));
         return false;
     }
     return true;

@@ -126,6 +126,8 @@ class UserDefaults {
     mutable sqlite3_stmt* commit_ = nullptr;
     bool usable_ = false;
     bool readOnly_ = false;
+    // Why the suite could not be opened, for the writes it refuses.
+    std::string unusableReason_ = "not a database file";
 };
 
 }  // namespace platform
