@@ -8,6 +8,8 @@
 //             [--scheme light,dark] [--output DIR] [--now DATE] [--scale N]
 //   <program> load DIR      stores every DIR/<key>.json in the app group's suite under <key>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -24,6 +26,8 @@
 
 #include "platform/coding/JSONEncoder.h"
 #include "platform/core/Date.h"
+#include "platform/core/FileOutputBuffer.h"
+#include "platform/core/FileSizeLimit.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/View.h"
 #include "platform/widgetkit/StaticConfiguration.h"
@@ -188,13 +192,22 @@ int widgetMain(int argc, char** argv, WidgetHostEnvironment environment = {}) {
     if (environment.programName.empty())
         environment.programName =
             std::filesystem::path(argc > 0 ? argv[0] : "widget").filename().string();
+    catchFileSizeLimit();
+    // An answer cut short by a full disk or a closed pipe is a failure, not a success.
+    FileOutputBuffer buffer(STDOUT_FILENO);
+    std::ostream out(&buffer);
+    int code = 1;
     try {
-        return runWidgetHost(hostWidget(W(), environment.completionTimeout), arguments, environment,
-                             std::cout, std::cerr);
+        code = runWidgetHost(hostWidget(W(), environment.completionTimeout), arguments, environment,
+                             out, std::cerr);
     } catch (const std::exception& error) {
         std::cerr << environment.programName << ": " << error.what() << '\n';
-        return 1;
     }
+    if (const auto failure = buffer.finish()) {
+        std::cerr << environment.programName << ": cannot write the output: " << *failure << '\n';
+        if (code == 0) code = 1;
+    }
+    return code;
 }
 
 }  // namespace platform
