@@ -78,6 +78,21 @@ std::optional<std::string> WindowCSV::noteImageName(std::string_view field) {
     return name;
 }
 
+std::optional<WindowCSV::UnstorableRow> WindowCSV::firstUnstorableRow(std::string_view text) {
+    const platform::Locale locale(kLocaleIdentifier);
+    const CSVParser parser(text, CSVParser::kDefaultSeparator, std::nullopt,
+                           CSVParser::DoubledQuotes::unescaped);
+    std::size_t number = 0;
+    for (const auto& row : parser.rows()) {
+        ++number;
+        const auto window = parseWindowRow(row, locale);
+        if (!window) continue;
+        if (auto problem = WindowManager::storingProblem(*window))
+            return UnstorableRow{number, std::move(*problem)};
+    }
+    return std::nullopt;
+}
+
 std::string WindowManager::generateTextRepresentation(
     const std::vector<std::shared_ptr<Window>>& windows, bool withNoteImages) {
     const platform::Locale locale(kLocaleIdentifier);

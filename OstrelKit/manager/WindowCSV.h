@@ -20,6 +20,16 @@ struct WindowCSV {
     // empty, not "." or "..", no "/", "\\" or NUL, at most 255 bytes), since the name is
     // used as a file's name in the note image folders.
     static std::optional<std::string> noteImageName(std::string_view field);
+
+    // A row of a CSV text that reads as a window which could not be stored, counted from 1
+    // after the header row, with the reason.
+    struct UnstorableRow {
+        std::size_t number;
+        std::string reason;
+    };
+    // The first such row of the text, read as importData reads it; none when every window
+    // it reads could be stored.
+    static std::optional<UnstorableRow> firstUnstorableRow(std::string_view text);
 };
 
 }  // namespace ostrel

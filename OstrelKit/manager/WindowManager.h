@@ -121,6 +121,9 @@ class WindowManager : public std::enable_shared_from_this<WindowManager> {
     // A new JSON coder on every call, with ISO 8601 dates and nothing else set.
     static AnyEncoder encoder();
     static AnyEncoder preferredEncoder() { return encoder(); }
+    // Why the window could not be part of a stored manager (a text that is not UTF-8, a
+    // date past the year 9999): the encoder's reason; none when it can.
+    static std::optional<std::string> storingProblem(const Window& window);
     static AnyDecoder preferredDecoder();
 
     // ---- Stored form

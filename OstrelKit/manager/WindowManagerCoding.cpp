@@ -1,10 +1,14 @@
 // The manager's JSON form, and the copies built from it.
 
 #include <algorithm>
+#include <exception>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "OstrelKit/foundation/DateHelpers.h"
 #include "OstrelKit/manager/WindowManager.h"
+#include "platform/coding/CodingErrors.h"
 #include "platform/coding/JSONDecoder.h"
 #include "platform/core/Error.h"
 
@@ -56,6 +60,17 @@ std::shared_ptr<WindowManager> WindowManager::decode(platform::Decoder& decoder)
 }
 
 platform::Data WindowManager::data() const { return encoder().encode(*this); }
+
+std::optional<std::string> WindowManager::storingProblem(const Window& window) {
+    try {
+        (void)encoder().encode(window);
+    } catch (const platform::EncodingError& error) {
+        return error.context().debugDescription;
+    } catch (const std::exception& error) {
+        return std::string(error.what());
+    }
+    return std::nullopt;
+}
 
 std::shared_ptr<WindowManager> WindowManager::from(const std::optional<platform::Data>& data) {
     if (!data) return nullptr;
