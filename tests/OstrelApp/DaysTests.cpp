@@ -124,6 +124,31 @@ TEST_F(DaysTest, AWeekOfADailyScheduleIsArchivedDayByDay) {
     EXPECT_EQ(okJSON(utc(12, 19), {"history"}), expected);
 }
 
+// Each schedule stores the plan the app would store for it; a data folder without one gets
+// manual from its first change of windows, and keeps a plan already stored.
+TEST_F(DaysTest, SchedulesStoreTheirPlan) {
+    EXPECT_EQ(ok(utc(6, 8), {"settings", "get", "currentPlan"}), "currentPlan = none\n");
+    ok(utc(6, 8), {"open", "8"});
+    EXPECT_EQ(ok(utc(6, 8), {"settings", "get", "currentPlan"}), "currentPlan = manual\n");
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"schedule", "daily", "12:00", "8"}, "daily"},
+        {{"schedule", "weekly", "monday=09:00,8", "friday=12:00,flexible"}, "weekly"},
+        {{"schedule", "goal", "16", "8"}, "fastingGoal"},
+        {{"schedule", "single", utc(9, 10), "8"}, "manual"},
+        {{"schedule", "daily", "12:00", "8"}, "daily"},
+        {{"schedule", "none"}, "manual"},
+    };
+    for (const auto& [command, plan] : cases) {
+        ok(utc(6, 8), command);
+        EXPECT_EQ(okJSON(utc(6, 8), {"settings", "get", "currentPlan"})["value"], plan)
+            << command[1];
+    }
+    // A plan the app stored is the user's: the next change of windows leaves it.
+    sharedUserDefaults()->set(platform::PropertyListValue(std::int64_t{2}), kPlanKey);
+    ok(utc(6, 20), {"history", "add", utc(5, 10), utc(5, 12)});
+    EXPECT_EQ(ok(utc(6, 20), {"settings", "get", "currentPlan"}), "currentPlan = leangains\n");
+}
+
 // Nothing looked at for two days: the schedule still advances, in either plan control.
 TEST_F(DaysTest, SchedulesAdvanceAcrossDaysNobodyLookedAt) {
     // planControlMode: 1 manual, 0 auto.
@@ -137,6 +162,15 @@ TEST_F(DaysTest, SchedulesAdvanceAcrossDaysNobodyLookedAt) {
         EXPECT_THAT(result.out, HasSubstr("\nYour eating window has been open for 3h\n"));
         EXPECT_EQ(okJSON(utc(8, 13), {"history"}),
                   Json::array({window(utc(6, 10), utc(6, 18)), window(utc(7, 10), utc(7, 18))}));
+
+        // A flexible window left open for two days ends at its 20 hours.
+        std::filesystem::remove_all(home.path());
+        ok(utc(6, 8), {"settings", "set", "planControlMode", mode});
+        ok(utc(6, 6), {"open", "flexible"});
+        const Json status = okJSON(utc(8, 13), {"status"});
+        EXPECT_EQ(status["currentWindow"], nullptr);
+        EXPECT_EQ(status["status"]["mode"], "fasting");
+        EXPECT_EQ(okJSON(utc(8, 13), {"history"}), Json::array({window(utc(6, 6), utc(7, 2))}));
     }
 }
 
