@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the CSV parser. The first byte picks the separator and whether
 // headers are given; the rest is the text. ASCII texts are also checked against the
-// step-by-step rules.
+// step-by-step rules, and the quick split, wherever it answers, against the general one.
 
 #include <algorithm>
 #include <cstddef>
@@ -37,6 +37,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(!parser.rows()[i].empty());
         check((*parser.keyedRows())[i].size() <=
               std::min(parser.rows()[i].size(), parser.headers().size()));
+    }
+
+    const auto lineFeeds = std::count(text.begin(), text.end(), '\n');
+    if (const auto line = parser.unclosedQuoteLine()) check(*line >= 1 && *line <= lineFeeds + 1);
+
+    for (const auto doubled :
+         {ostrel::CSVParser::DoubledQuotes::kept, ostrel::CSVParser::DoubledQuotes::unescaped}) {
+        const auto quick = ostrel::CSVParser::splitQuickly(text, separator, doubled);
+        if (!quick) continue;
+        const auto general = ostrel::CSVParser::splitGenerally(text, separator, doubled);
+        check(quick->rows == general.rows);
+        check(quick->unclosedQuoteLine == general.unclosedQuoteLine);
     }
 
     const bool ascii = std::all_of(text.begin(), text.end(),

@@ -241,6 +241,70 @@ TEST(CSVParserTest, AgreesWithTheStepByStepRulesOnRandomText) {
     }
 }
 
+// The line a user must mend: where the row that swallowed the rest of the text begins.
+TEST(CSVParserTest, NamesTheLineOfAQuoteNeverClosed) {
+    const struct {
+        const char* name;
+        std::string text;
+        std::optional<std::int64_t> line;
+    } cases[] = {
+        {"every quote closed", "h\n\"a,b\",1\n\"x\ny\",2\n", std::nullopt},
+        {"the last row's quote", "h\n1,2\n\"3,4", 3},
+        {"later pairs do not close it", "h\n1,\"x\n2,\"y\"\n3,\"z\"\n", 2},
+        {"a quote inside an unquoted field", "h\n5'10\" tall,1\n2,3", 2},
+        {"in the header", "\"h\n1\n", 1},
+        {"blank lines and line feeds in quotes count", "h\r\n\r\n\"a\nb\",1\r\n \t\r\n\"c,2\r\n3",
+         6},
+        {"a marked quote opens nothing", "h\n\"\u0301x,1", std::nullopt},
+        {"a marked quote closes nothing", "h\n\"x\"\u0301,1", 2},
+        {"a lone quote at the end", "h\n\"", 2},
+        {"empty text", "", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CSVParser(c.text).unclosedQuoteLine(), c.line);
+        EXPECT_EQ(CSVParser(c.text, ";", Headers{"x"}).unclosedQuoteLine(), c.line);
+    }
+}
+
+// The quick split must give what the general one gives, and answer for the texts the
+// exports write; texts with combining marks beside quotes are left to the general one.
+TEST(CSVParserTest, QuickSplitAgreesWithTheGeneralOne) {
+    const std::vector<std::string> pieces = {"a",        ",",      "\"",     "\n",    "\r",
+                                             "\r\n",     " ",      "\t",     ";",     "",
+                                             "\xC2\xA0", "\u00E9", "\u0301", "\u0600"};
+    std::mt19937 random(20250105);
+    int answered = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        const int length = static_cast<int>(random() % 30);
+        // Half the texts are ASCII, where the quick split must answer.
+        const std::size_t choices = round % 2 == 0 ? 10 : pieces.size();
+        for (int i = 0; i < length; ++i) text += pieces[random() % choices];
+        const std::string separator = std::vector<std::string>{",", ";", "\t", " "}[random() % 4];
+        for (const auto doubled :
+             {CSVParser::DoubledQuotes::kept, CSVParser::DoubledQuotes::unescaped}) {
+            const auto quick = CSVParser::splitQuickly(text, separator, doubled);
+            if (round % 2 == 0) {
+                ASSERT_TRUE(quick) << ::testing::PrintToString(text);
+            }
+            if (!quick) continue;
+            ++answered;
+            const auto general = CSVParser::splitGenerally(text, separator, doubled);
+            ASSERT_EQ(quick->rows, general.rows)
+                << ::testing::PrintToString(text) << " sep " << ::testing::PrintToString(separator);
+            ASSERT_EQ(quick->unclosedQuoteLine, general.unclosedQuoteLine)
+                << ::testing::PrintToString(text);
+        }
+    }
+    EXPECT_GT(answered, 20000);
+    for (const std::string separator : {"", "::", "\"", "\n", "\r", "\xC3\xA9"})
+        EXPECT_FALSE(CSVParser::splitQuickly("a,b\n1,2", separator, CSVParser::DoubledQuotes::kept))
+            << separator;
+    EXPECT_FALSE(CSVParser::splitQuickly("h\n\"\u0301", ",", CSVParser::DoubledQuotes::kept));
+    EXPECT_FALSE(CSVParser::splitQuickly("h\n\u00E9\"", ",", CSVParser::DoubledQuotes::kept));
+}
+
 TEST(SafeIndexTest, ReadsAbsentOutsideTheBounds) {
     const std::vector<std::string> list{"a", "b", "c"};
     EXPECT_EQ(safeIndex(list, -1), std::nullopt);
