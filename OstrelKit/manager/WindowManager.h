@@ -501,6 +501,12 @@ class WindowManager : public std::enable_shared_from_this<WindowManager> {
     // conflict are left out) and reports once, for the latest start, when any was added.
     // Returns the added windows in row order.
     std::vector<std::shared_ptr<Window>> importData(std::string_view fromTextRepresentation);
+    // What importData does with the windows it read (WindowCSV::read): each added in order
+    // as addWindow adds it in a batch, conflicting ones left out, then one report. Each test
+    // looks among the history's few windows near the date, not through all of it. Returns
+    // the added windows in the order given.
+    std::vector<std::shared_ptr<Window>> importWindows(
+        const std::vector<std::shared_ptr<Window>>& windows);
     // No current window, no schedule, no history, created now; reports eatingWindowSchedule.
     // Settings, note images and notifications are left to the update handler.
     void deleteAllData();

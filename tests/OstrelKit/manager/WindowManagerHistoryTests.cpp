@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <random>
 
 #include "OstrelKit/manager/WindowOperationsTestSupport.h"
 
@@ -66,6 +68,150 @@ TEST_F(WindowManagerHistoryTest, ImportTestCases) {
     }
     EXPECT_THAT(log_.events, IsEmpty());
     EXPECT_EQ(manager->previousWindows().size(), 4u);
+}
+
+// The batch import must leave what adding the windows one by one leaves: the same windows
+// added, the same history in the same order, the same log and the one report.
+class ImportWindowsTest : public WindowManagerHistoryTest {
+  protected:
+    struct Outcome {
+        std::vector<std::shared_ptr<Window>> added;
+        std::vector<std::shared_ptr<Window>> history;
+        std::vector<std::string> events;
+    };
+
+    Outcome oneByOne(const std::vector<std::shared_ptr<Window>>& history,
+                     const std::vector<std::shared_ptr<Window>>& rows) {
+        auto manager = managerWith(history);
+        Outcome outcome;
+        for (const auto& row : rows)
+            if (manager->addWindow(row, true, clock_.now()).isSuccess())
+                outcome.added.push_back(row);
+        if (!outcome.added.empty()) {
+            Date latest = outcome.added.front()->startDate();
+            for (const auto& row : outcome.added) latest = std::max(latest, row->startDate());
+            manager->updateHandler(WindowManager::Domain::historicalData(latest), clock_.now());
+        }
+        return finish(*manager, std::move(outcome));
+    }
+
+    Outcome inABatch(const std::vector<std::shared_ptr<Window>>& history,
+                     const std::vector<std::shared_ptr<Window>>& rows) {
+        auto manager = managerWith(history);
+        Outcome outcome;
+        outcome.added = manager->importWindows(rows);
+        return finish(*manager, std::move(outcome));
+    }
+
+    void expectSame(const std::vector<std::shared_ptr<Window>>& history,
+                    const std::vector<std::shared_ptr<Window>>& rows) {
+        const Outcome expected = oneByOne(history, rows);
+        const Outcome actual = inABatch(history, rows);
+        EXPECT_EQ(actual.added, expected.added);  // the same objects, in the same order
+        EXPECT_EQ(actual.history, expected.history);
+        EXPECT_EQ(actual.events, expected.events);
+    }
+
+  private:
+    std::shared_ptr<WindowManager> managerWith(
+        const std::vector<std::shared_ptr<Window>>& history) {
+        log_.events.clear();
+        auto manager = makeManager();
+        WindowManagerTestPeer::setPreviousWindows(*manager, history);
+        log_.events.clear();
+        return manager;
+    }
+    Outcome finish(WindowManager& manager, Outcome outcome) {
+        outcome.history = manager.previousWindows();
+        outcome.events = log_.events;
+        return outcome;
+    }
+};
+
+TEST_F(ImportWindowsTest, AddsWhatAddingOneByOneAdds) {
+    // Evening windows that run past midnight, a short morning one, an open one.
+    const auto evening = [](int day) {
+        return window(local(2024, 3, day, 20), local(2024, 3, day + 1, 1, 30));
+    };
+    const auto morning = [](int day) {
+        return window(local(2024, 3, day, 0, 30), local(2024, 3, day, 6));
+    };
+    const auto a = evening(1);
+    const auto b = morning(2);  // starts before a ends
+    const auto c = window(local(2024, 3, 2, 9), local(2024, 3, 2, 12));
+    const auto lateOnC = window(local(2024, 3, 2, 18), local(2024, 3, 2, 23));
+    const auto d = window(local(2024, 3, 3, 23), local(2024, 3, 4, 9, 30));  // into e's start
+    const auto e = window(local(2024, 3, 4, 9), local(2024, 3, 4, 17));
+    const auto open = window(local(2024, 3, 6, 22), std::nullopt);
+    const auto afterOpen = morning(7);
+    // Around the change to summer time in New York (March 10) and back (November 3).
+    const auto spring = window(local(2024, 3, 9, 23), local(2024, 3, 10, 3, 30));
+    const auto springMorning = window(local(2024, 3, 10, 3), local(2024, 3, 10, 8));
+    const auto autumn = window(local(2024, 11, 2, 22), local(2024, 11, 3, 1, 30));
+    const auto autumnMorning = window(local(2024, 11, 3, 1, 15), local(2024, 11, 3, 5));
+    const auto sameStartAsC = window(local(2024, 3, 2, 9), local(2024, 3, 2, 10));
+    const auto copyOfA = a->copy(a->startDate());
+
+    struct Case {
+        const char* name;
+        std::vector<std::shared_ptr<Window>> history;
+        std::vector<std::shared_ptr<Window>> rows;
+    };
+    const std::vector<Case> cases = {
+        {"into an empty history", {}, {a, c, e, open}},
+        {"duplicates", {a}, {a, copyOfA, c, c}},
+        {"same day", {}, {c, lateOnC, b}},
+        {"overlapping across midnight", {a}, {b, c, d, e}},
+        {"overlap with a later row", {}, {e, d, a, b}},
+        {"unsorted rows", {}, {e, a, open, c, afterOpen, d, lateOnC}},
+        {"after an open window", {open}, {afterOpen, evening(5)}},
+        {"summer time", {}, {spring, springMorning, autumn, autumnMorning}},
+        // Stored out of order, a day's first window in the list is its later one until the
+        // first addition sorts the list.
+        {"unsorted history, nothing added", {lateOnC, evening(2), c}, {morning(3), c}},
+        {"unsorted history, sorted by an addition",
+         {window(local(2024, 3, 2, 19), local(2024, 3, 3, 2)), c},
+         {morning(3), evening(8), morning(3)}},
+        {"equal starts",
+         {c, sameStartAsC},
+         {sameStartAsC, window(local(2024, 3, 1, 9), local(2024, 3, 1, 11))}},
+        {"two windows of a day in the history",
+         {c, lateOnC, e},
+         {window(local(2024, 3, 3, 0, 30), local(2024, 3, 3, 2)), evening(2)}},
+        {"no rows", {a, c}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectSame(c.history, c.rows);
+    }
+}
+
+// Many random histories and rows, where faults in the order of equal or near starts show.
+TEST_F(ImportWindowsTest, AgreesWithOneByOneOnRandomWindows) {
+    std::mt19937 random(20250105);
+    const Date first = local(2024, 3, 1);
+    const auto randomWindow = [&] {
+        const Date start =
+            first.addingTimeInterval(static_cast<double>(random() % (20 * 96)) * 900);
+        if (random() % 8 == 0) return window(start, std::nullopt);
+        return window(start, start.addingTimeInterval(static_cast<double>(random() % 80) * 900));
+    };
+    for (int round = 0; round < 300; ++round) {
+        std::vector<std::shared_ptr<Window>> history;
+        for (int i = static_cast<int>(random() % 8); i > 0; --i) history.push_back(randomWindow());
+        if (round % 2 == 0)
+            std::stable_sort(history.begin(), history.end(), [](const auto& lhs, const auto& rhs) {
+                return lhs->startDate() < rhs->startDate();
+            });
+        std::vector<std::shared_ptr<Window>> rows;
+        for (int i = static_cast<int>(random() % 30); i > 0; --i) {
+            rows.push_back(random() % 5 == 0 && !rows.empty() ? rows[random() % rows.size()]
+                                                              : randomWindow());
+        }
+        SCOPED_TRACE(round);
+        expectSame(history, rows);
+        if (HasFailure()) break;
+    }
 }
 
 TEST_F(WindowManagerHistoryTest, ConflictingAddChangesNothingInOrOutOfBatch) {
