@@ -1,4 +1,5 @@
 // `ostrel history export|import`: the history as the manager's CSV text.
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -6,6 +7,7 @@
 #include "OstrelApp/Commands.h"
 #include "OstrelApp/Output.h"
 #include "OstrelApp/UserFiles.h"
+#include "OstrelKit/manager/WindowCSV.h"
 #include "OstrelKit/manager/WindowManager.h"
 
 namespace ostrel::app {
@@ -27,20 +29,40 @@ void runExport(CommandContext& context, const TransferArguments& arguments) {
     writeUserFile(arguments.file, platform::Data::fromString(text));
 }
 
+// "N rows read: A added, U skipped as unreadable, C dropped as conflicts with the history".
+std::string rowCounts(const WindowCSV::Rows& rows, std::size_t added) {
+    const std::size_t conflicts = rows.windows.size() - added;
+    return std::to_string(rows.rowCount) + (rows.rowCount == 1 ? " row" : " rows") +
+           " read: " + std::to_string(added) + " added, " +
+           std::to_string(rows.unreadableRowCount) + " skipped as unreadable, " +
+           std::to_string(conflicts) + " dropped as " +
+           (conflicts == 1 ? "a conflict" : "conflicts") + " with the history";
+}
+
 void runImport(CommandContext& context, const TransferArguments& arguments) {
     const platform::Data contents = readUserFile(arguments.file);
+    // The rows are read before the lock: they need nothing stored, and a command waiting
+    // for the lock need not wait for them.
+    const WindowCSV::Rows rows = WindowCSV::read(contents.stringView());
+    if (rows.unclosedQuoteLine)
+        throw CommandFailure(unclosedQuoteMessage(arguments.file, *rows.unclosedQuoteLine));
     context.lockForWindowChange();
-    const auto added = WindowManager::shared()->importData(contents.stringView());
+    const auto added = WindowManager::shared()->importWindows(rows.windows);
     if (added.empty())
         throw CommandFailure("no window of " + arguments.file +
-                             " could be imported (unreadable rows, or conflicts with the history)");
+                             " could be imported: " + rowCounts(rows, 0));
     if (context.json) {
         nlohmann::ordered_json list = nlohmann::ordered_json::array();
         for (const auto& window : added) list.push_back(windowJSON(window));
-        context.printJSON({{"imported", list}});
+        context.printJSON({{"imported", list},
+                           {"rows", rows.rowCount},
+                           {"added", added.size()},
+                           {"unreadable", rows.unreadableRowCount},
+                           {"conflicts", rows.windows.size() - added.size()}});
         return;
     }
     for (const auto& window : added) context.out << "Imported " << windowText(*window) << '\n';
+    context.out << rowCounts(rows, added.size()) << '\n';
 }
 
 }  // namespace

@@ -72,4 +72,9 @@ std::string scheduleKindText(const WindowSchedule& schedule) {
     return "unknown";
 }
 
+std::string unclosedQuoteMessage(const std::string& file, std::int64_t line) {
+    return file + ": the quote opened on line " + std::to_string(line) +
+           " is never closed, so the rest of the file would be one row; nothing was imported";
+}
+
 }  // namespace ostrel::app

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -34,5 +35,9 @@ nlohmann::ordered_json weightJSON(const LoggedWeight& weight, WeightUnit unit);
 
 // "single", "daily", "weekly", "fasting goal (repeating)", "fasting goal (single)", "fasting plan".
 std::string scheduleKindText(const WindowSchedule& schedule);
+
+// Why an import of the CSV file takes nothing: the quote opened on the line never closes,
+// so the rest of the file would be one row.
+std::string unclosedQuoteMessage(const std::string& file, std::int64_t line);
 
 }  // namespace ostrel::app

@@ -1,4 +1,5 @@
 // `ostrel weight export|import`: every logged weight as the weight manager's CSV text.
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,15 +36,27 @@ void runExport(CommandContext& context, const TransferArguments& arguments) {
     writeUserFile(arguments.file, platform::Data::fromString(**text));
 }
 
+// "N rows read: A added, U skipped as unreadable, L dropped as logged already".
+std::string rowCounts(const WeightCSVRows& rows, std::size_t added) {
+    return std::to_string(rows.rowCount) + (rows.rowCount == 1 ? " row" : " rows") +
+           " read: " + std::to_string(added) + " added, " +
+           std::to_string(rows.unreadableRowCount) + " skipped as unreadable, " +
+           std::to_string(rows.loggedRowCount) + " dropped as logged already";
+}
+
 void runImport(CommandContext& context, const TransferArguments& arguments) {
     const platform::Data contents = readUserFile(arguments.file);
     context.lockDataFolder();
     // The import marks the user as one who logged weights even when it adds none, so a file
     // that would add nothing is refused before the manager sees it.
     const std::string text(contents.stringView());
-    if (newWeightsFromCSV(text, loadAllWeights(WeightUnit::kilograms, context.now())).empty())
+    const WeightCSVRows rows =
+        readWeightCSV(text, loadAllWeights(WeightUnit::kilograms, context.now()));
+    if (rows.unclosedQuoteLine)
+        throw CommandFailure(unclosedQuoteMessage(arguments.file, *rows.unclosedQuoteLine));
+    if (rows.weights.empty())
         throw CommandFailure("no weight of " + arguments.file +
-                             " could be imported (unreadable rows, or weights already logged)");
+                             " could be imported: " + rowCounts(rows, 0));
     auto added = std::make_shared<std::optional<Weights>>();
     WeightManager::shared()->importData(text,
                                         [added](Weights answer) { *added = std::move(answer); });
@@ -55,12 +68,17 @@ void runImport(CommandContext& context, const TransferArguments& arguments) {
         nlohmann::ordered_json list = nlohmann::ordered_json::array();
         for (const auto& weight : **added)
             list.push_back(weightJSON(*weight, WeightUnit::kilograms));
-        context.printJSON({{"imported", list}});
+        context.printJSON({{"imported", list},
+                           {"rows", rows.rowCount},
+                           {"added", (*added)->size()},
+                           {"unreadable", rows.unreadableRowCount},
+                           {"logged", rows.loggedRowCount}});
         return;
     }
     for (const auto& weight : **added)
         context.out << "Imported " << weightText(weight->weight(), WeightUnit::kilograms) << " at "
                     << formatDate(weight->date()) << '\n';
+    context.out << rowCounts(rows, (*added)->size()) << '\n';
 }
 
 }  // namespace

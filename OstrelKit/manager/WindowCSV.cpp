@@ -118,24 +118,26 @@ std::string WindowManager::generateTextRepresentation(
     return text;
 }
 
+WindowCSV::Rows WindowCSV::read(std::string_view text) {
+    const platform::Locale locale(kLocaleIdentifier);
+    const CSVParser parser(text, CSVParser::kDefaultSeparator, std::nullopt,
+                           CSVParser::DoubledQuotes::unescaped);
+    Rows rows;
+    rows.rowCount = parser.rows().size();
+    rows.unclosedQuoteLine = parser.unclosedQuoteLine();
+    for (const auto& row : parser.rows()) {
+        if (auto window = parseWindowRow(row, locale)) {
+            rows.windows.push_back(std::move(window));
+        } else {
+            ++rows.unreadableRowCount;
+        }
+    }
+    return rows;
+}
+
 std::vector<std::shared_ptr<Window>> WindowManager::importData(
     std::string_view fromTextRepresentation) {
-    const platform::Locale locale(kLocaleIdentifier);
-    const CSVParser parser(fromTextRepresentation, CSVParser::kDefaultSeparator, std::nullopt,
-                           CSVParser::DoubledQuotes::unescaped);
-    std::vector<std::shared_ptr<Window>> added;
-    for (const auto& row : parser.rows()) {
-        auto window = parseWindowRow(row, locale);
-        if (!window) continue;
-        if (addWindow(window, true, now()).isSuccess()) added.push_back(std::move(window));
-    }
-    if (added.empty() || !updateHandler) return added;
-
-    const auto latest = std::max_element(
-        added.begin(), added.end(),
-        [](const auto& lhs, const auto& rhs) { return lhs->startDate() < rhs->startDate(); });
-    report(Domain::historicalData((*latest)->startDate()), now());
-    return added;
+    return importWindows(WindowCSV::read(fromTextRepresentation).windows);
 }
 
 void WindowManager::deleteAllData() {

@@ -1,9 +1,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "OstrelKit/schedules/Window.h"
 
 namespace ostrel {
 
@@ -30,6 +35,19 @@ struct WindowCSV {
     // The first such row of the text, read as importData reads it; none when every window
     // it reads could be stored.
     static std::optional<UnstorableRow> firstUnstorableRow(std::string_view text);
+
+    // The rows of an eating-window CSV text, read as the import reads them.
+    struct Rows {
+        // The window of each row that reads as one, in row order.
+        std::vector<std::shared_ptr<Window>> windows;
+        // The data rows (the header row not counted), and those that gave no window.
+        std::size_t rowCount = 0;
+        std::size_t unreadableRowCount = 0;
+        // CSVParser::unclosedQuoteLine: the rest of the text became one row's fields.
+        std::optional<std::int64_t> unclosedQuoteLine;
+    };
+    // Reads the text (current time zone, en-US formats); touches no manager. Any thread.
+    static Rows read(std::string_view text);
 };
 
 }  // namespace ostrel

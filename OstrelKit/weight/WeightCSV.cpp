@@ -93,6 +93,11 @@ std::string weightCSV(const std::vector<std::shared_ptr<LoggedWeight>>& kilogram
 
 std::vector<std::shared_ptr<LoggedWeight>> newWeightsFromCSV(
     std::string_view text, const std::vector<std::shared_ptr<LoggedWeight>>& existing) {
+    return readWeightCSV(text, existing).weights;
+}
+
+WeightCSVRows readWeightCSV(std::string_view text,
+                            const std::vector<std::shared_ptr<LoggedWeight>>& existing) {
     const auto formatter = weightCSVDateFormatter();
     std::unordered_set<std::string> existingKeys;
     existingKeys.reserve(existing.size());
@@ -100,18 +105,27 @@ std::vector<std::shared_ptr<LoggedWeight>> newWeightsFromCSV(
 
     const CSVParser parser(text, CSVParser::kDefaultSeparator, std::nullopt,
                            CSVParser::DoubledQuotes::unescaped);
-    std::vector<std::shared_ptr<LoggedWeight>> added;
+    WeightCSVRows rows;
+    rows.rowCount = parser.rows().size();
+    rows.unclosedQuoteLine = parser.unclosedQuoteLine();
     for (const auto& row : parser.rows()) {
-        if (row.size() < 3) continue;
-        const double weight = leadingNumber(row[0]);
-        if (!std::isfinite(weight) || !(weight > 0)) continue;
-        const auto date = formatter.date(row[1] + kDateTimeJoiner + row[2]);
-        if (!date) continue;
+        const double weight = row.size() < 3 ? 0 : leadingNumber(row[0]);
+        const auto date = std::isfinite(weight) && weight > 0
+                              ? formatter.date(row[1] + kDateTimeJoiner + row[2])
+                              : std::nullopt;
+        if (!date) {
+            ++rows.unreadableRowCount;
+            continue;
+        }
         // Rows of this text are not added to the keys: two rows of one second both count.
-        if (existingKeys.contains(formatter.string(*date))) continue;
-        added.push_back(std::make_shared<LoggedWeight>(*date, weight, DataSource::currentApp()));
+        if (existingKeys.contains(formatter.string(*date))) {
+            ++rows.loggedRowCount;
+            continue;
+        }
+        rows.weights.push_back(
+            std::make_shared<LoggedWeight>(*date, weight, DataSource::currentApp()));
     }
-    return added;
+    return rows;
 }
 
 }  // namespace ostrel

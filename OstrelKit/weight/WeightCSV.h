@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,5 +31,20 @@ std::string weightCSV(const std::vector<std::shared_ptr<LoggedWeight>>& kilogram
 // read are skipped.
 std::vector<std::shared_ptr<LoggedWeight>> newWeightsFromCSV(
     std::string_view text, const std::vector<std::shared_ptr<LoggedWeight>>& existing);
+
+// What newWeightsFromCSV reads, with the count of each kind of row.
+struct WeightCSVRows {
+    // The new weights, as newWeightsFromCSV gives them.
+    std::vector<std::shared_ptr<LoggedWeight>> weights;
+    // The data rows (the header row not counted), those that gave no weight, and those
+    // whose second is logged already.
+    std::size_t rowCount = 0;
+    std::size_t unreadableRowCount = 0;
+    std::size_t loggedRowCount = 0;
+    // CSVParser::unclosedQuoteLine: the rest of the text became one row's fields.
+    std::optional<std::int64_t> unclosedQuoteLine;
+};
+WeightCSVRows readWeightCSV(std::string_view text,
+                            const std::vector<std::shared_ptr<LoggedWeight>>& existing);
 
 }  // namespace ostrel

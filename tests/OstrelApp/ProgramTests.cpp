@@ -609,8 +609,11 @@ TEST_F(ProgramTest, HistoryExportImportsIntoAFreshFolderAsTheSameText) {
     {
         const platform::testing::ScopedDataHome fresh;
         const std::string imported = ok({"history", "import", exported.string()});
-        EXPECT_EQ(std::count(imported.begin(), imported.end(), '\n'), 2) << imported;
+        EXPECT_EQ(std::count(imported.begin(), imported.end(), '\n'), 3) << imported;
         EXPECT_THAT(imported, StartsWith("Imported "));
+        EXPECT_THAT(imported, ::testing::EndsWith("\n2 rows read: 2 added, 0 skipped as "
+                                                  "unreadable, 0 dropped as conflicts with the "
+                                                  "history\n"));
         EXPECT_EQ(ok({"history", "export"}), text + "\n");
         // Importing again adds nothing: every row conflicts with its own day.
         const RunResult again = run({"history", "import", exported.string()});
@@ -633,6 +636,88 @@ TEST_F(ProgramTest, HistoryImportOfABadFileLeavesTheDataAlone) {
         EXPECT_THAT(result.err, HasSubstr(file.string()));
     }
     EXPECT_EQ(data(), before);
+}
+
+bool userHasLoggedWeights() {
+    return sharedUserDefaults()->object(WeightManager::kUserHasLoggedWeightsKey).has_value();
+}
+
+// Every row is accounted for: read, added, unreadable, or dropped for a conflict.
+TEST_F(ProgramTest, HistoryImportCountsEachKindOfRow) {
+    ok({"history", "add", "2024-05-04T13:00:00Z", "2024-05-04T21:00:00Z"});
+    const std::filesystem::path file = streams / "rows.csv";
+    std::ofstream(file) << "Day,Start Time,End Time,Note Text\n"
+                           "May 1 2024,9:00 am,5:00 pm,\"one, with a comma\"\n"
+                           "May 2 2024,9:00 am,5:00 pm,n/a\n"
+                           "May 2 2024,6:00 pm,7:00 pm,same day\n"
+                           "May 3 2024,noon,5:00 pm,unreadable time\n"
+                           "May 4 2024,8:00 am,9:00 am,day of a stored window\n"
+                           "May 5 2024\n"
+                           "May 1 2024,9:00 am,5:00 pm,\"the first row again\"\n";
+    const auto json = okJSON({"history", "import", file.string()});
+    EXPECT_EQ(json["imported"].size(), 2u) << json.dump();
+    EXPECT_EQ(json["rows"], 7);
+    EXPECT_EQ(json["added"], 2);
+    EXPECT_EQ(json["unreadable"], 2);
+    EXPECT_EQ(json["conflicts"], 3);
+    EXPECT_EQ(okJSON({"history"}).size(), 3u);
+
+    const RunResult again = run({"history", "import", file.string()});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_THAT(again.errLines(),
+                ::testing::ElementsAre("ostrel: no window of " + file.string() +
+                                       " could be imported: 7 rows read: 0 added, 2 skipped as "
+                                       "unreadable, 5 dropped as conflicts with the history"));
+}
+
+// One stray quote would make the rest of the file its row's note: the import names the line
+// and takes nothing, for windows and for weights.
+TEST_F(ProgramTest, ImportsRefuseAQuoteThatNeverCloses) {
+    ok({"history", "add", "2024-05-04T13:00:00Z", "2024-05-04T21:00:00Z"});
+    const auto before = data();
+    struct Case {
+        const char* name;
+        std::vector<std::string> command;
+        std::string text;
+        int line;
+    };
+    const std::vector<Case> cases = {
+        {"history.csv",
+         {"history", "import"},
+         "Day,Start Time,End Time,Note Text,Note Image ID\r\n"
+         "May 1 2024,9:00 am,5:00 pm,\"stray,n/a\r\n"
+         "May 2 2024,9:00 am,5:00 pm,\"paired\",n/a\r\n"
+         "May 3 2024,9:00 am,5:00 pm,\"also paired\",lunch\r\n",
+         2},
+        {"history-late.csv",
+         {"history", "import"},
+         "Day,Start Time,End Time,Note Text\n\nMay 1 2024,9:00 am,5:00 pm,\"two\nlines\"\n"
+         "May 2 2024,9:00 am,5:00 pm,\"never closed\n\nMay 3 2024,9:00 am,5:00 pm,n/a",
+         5},
+        {"weights.csv",
+         {"weight", "import"},
+         "Weight (kg),Date,Time,Original Source\n"
+         "80.0,5/1/24, 8:00:00 AM,\"Scale\n"
+         "81.0,5/2/24, 8:00:00 AM,\"Scale, Pro\"\n",
+         2},
+    };
+    for (const Case& c : cases) {
+        const std::filesystem::path path = streams / c.name;
+        std::ofstream(path, std::ios::binary) << c.text;
+        auto arguments = c.command;
+        arguments.push_back(path.string());
+        const RunResult result = run(arguments);
+        EXPECT_EQ(result.exitCode, 1) << c.name;
+        EXPECT_THAT(result.errLines(),
+                    ::testing::ElementsAre("ostrel: " + path.string() +
+                                           ": the quote opened on line " + std::to_string(c.line) +
+                                           " is never closed, so the rest of the file would be "
+                                           "one row; nothing was imported"))
+            << c.name;
+        EXPECT_EQ(result.out, "") << c.name;
+    }
+    EXPECT_EQ(data(), before);
+    EXPECT_FALSE(userHasLoggedWeights());
 }
 
 TEST_F(ProgramTest, DemoFillsOnlyAnEmptyDataFolder) {
@@ -847,10 +932,6 @@ void storeInHealth(const std::vector<HealthSample>& samples) {
     ASSERT_TRUE(database.insert(stored, &error)) << error;
 }
 
-bool userHasLoggedWeights() {
-    return sharedUserDefaults()->object(WeightManager::kUserHasLoggedWeightsKey).has_value();
-}
-
 TEST_F(ProgramTest, WeightExportImportsIntoAFreshFolderWithTheDatesAndNumbers) {
     ok({"settings", "set", "weightUnit", "pounds"});
     storeInHealth({{"2024-05-01T11:00:00Z", 80.25, "Scale, \"Pro\" Edition"},
@@ -873,12 +954,19 @@ TEST_F(ProgramTest, WeightExportImportsIntoAFreshFolderWithTheDatesAndNumbers) {
         const platform::testing::ScopedDataHome fresh;
         const auto imported = okJSON({"weight", "import", exported.string()});
         EXPECT_EQ(imported["imported"].size(), 4u) << imported.dump();
+        EXPECT_EQ(imported["rows"], 4);
+        EXPECT_EQ(imported["added"], 4);
+        EXPECT_EQ(imported["unreadable"], 0);
+        EXPECT_EQ(imported["logged"], 0);
         EXPECT_EQ(datesAndNumbers(), logged);
         for (const auto& weight : okJSON({"weight", "list"})) EXPECT_EQ(weight["source"], "Ostrel");
         // Importing again adds nothing: every time is logged already.
         const RunResult again = run({"weight", "import", exported.string()});
         EXPECT_EQ(again.exitCode, 1);
-        EXPECT_THAT(again.errLines(), ::testing::ElementsAre(StartsWith("ostrel: no weight of ")));
+        EXPECT_THAT(again.errLines(),
+                    ::testing::ElementsAre("ostrel: no weight of " + exported.string() +
+                                           " could be imported: 4 rows read: 0 added, 0 skipped "
+                                           "as unreadable, 4 dropped as logged already"));
         EXPECT_EQ(datesAndNumbers(), logged);
     }
     const RunResult help = run({"weight", "import", "--help"});
