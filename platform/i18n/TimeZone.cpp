@@ -3,11 +3,17 @@
 #include <date/tz.h>
 #include <unicode/rbtz.h>
 #include <unicode/tzrule.h>
+#include <unicode/tztrans.h>
 
+#include <array>
+#include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -20,10 +26,40 @@ namespace {
 
 // Hands ICU objects the zone without copying its rules: every calendar and formatter clones
 // its zone, and a copy of the full rule set costs more than the work done with it.
+// A stretch of a zone between two transitions, over which its offsets stay as they are.
+struct Span {
+    std::uint64_t rules = 0;  // the number of the zone's rules; 0 for none
+    UDate start = 0;          // inclusive
+    UDate end = 0;            // exclusive
+    int32_t raw = 0;
+    int32_t dst = 0;
+};
+
+// The spans this thread met last. The rules look a date up among all their transitions;
+// most dates asked for in a row fall into the same span.
+struct SpanCache {
+    std::array<Span, 4> spans;
+    std::size_t next = 0;
+};
+
+SpanCache& spanCache() {
+    thread_local SpanCache cache;
+    return cache;
+}
+
+// No zone has moved its clocks by more than a day at once (Samoa skipped 24 hours), so a
+// wall time this far inside a span has its one reading there.
+constexpr double kWallTimeMargin = 2 * 86400000.0;
+
+std::uint64_t newRulesNumber() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
 class SharedZone final : public icu::BasicTimeZone {
   public:
     SharedZone(const icu::UnicodeString& id, std::shared_ptr<const icu::BasicTimeZone> rules)
-        : icu::BasicTimeZone(id), rules_(std::move(rules)) {}
+        : icu::BasicTimeZone(id), rules_(std::move(rules)), rulesNumber_(newRulesNumber()) {}
 
     SharedZone* clone() const override { return new SharedZone(*this); }
     bool operator==(const icu::TimeZone& other) const override {
@@ -40,7 +76,14 @@ class SharedZone final : public icu::BasicTimeZone {
     }
     void getOffset(UDate date, UBool local, int32_t& rawOffset, int32_t& dstOffset,
                    UErrorCode& status) const override {
+        if (U_FAILURE(status)) return;
+        if (const Span* span = knownSpan(date, local)) {
+            rawOffset = span->raw;
+            dstOffset = span->dst;
+            return;
+        }
         rules_->getOffset(date, local, rawOffset, dstOffset, status);
+        if (U_SUCCESS(status)) remember(local ? date - (rawOffset + dstOffset) : date);
     }
     void getOffsetFromLocal(UDate date, UTimeZoneLocalOption nonExistingTimeOpt,
                             UTimeZoneLocalOption duplicatedTimeOpt, int32_t& rawOffset,
@@ -82,7 +125,38 @@ class SharedZone final : public icu::BasicTimeZone {
     }
 
   private:
+    const Span* knownSpan(UDate date, UBool local) const {
+        for (const Span& span : spanCache().spans) {
+            if (span.rules != rulesNumber_) continue;
+            if (!local) {
+                if (date >= span.start && date < span.end) return &span;
+                continue;
+            }
+            const UDate utc = date - (span.raw + span.dst);
+            if (utc >= span.start + kWallTimeMargin && utc < span.end - kWallTimeMargin)
+                return &span;
+        }
+        return nullptr;
+    }
+
+    // Keeps the span of the instant for this thread's next questions.
+    void remember(UDate utc) const {
+        if (!std::isfinite(utc)) return;
+        Span span{rulesNumber_, -std::numeric_limits<double>::infinity(),
+                  std::numeric_limits<double>::infinity(), 0, 0};
+        UErrorCode status = U_ZERO_ERROR;
+        rules_->getOffset(utc, false, span.raw, span.dst, status);
+        if (U_FAILURE(status)) return;
+        icu::TimeZoneTransition transition;
+        if (rules_->getPreviousTransition(utc, true, transition)) span.start = transition.getTime();
+        if (rules_->getNextTransition(utc, false, transition)) span.end = transition.getTime();
+        auto& cache = spanCache();
+        cache.spans[cache.next] = span;
+        cache.next = (cache.next + 1) % cache.spans.size();
+    }
+
     std::shared_ptr<const icu::BasicTimeZone> rules_;
+    std::uint64_t rulesNumber_;  // shared by the copies, which share the rules
 };
 
 }  // namespace
