@@ -1,6 +1,7 @@
 #include "OstrelKit/manager/WindowCSV.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "OstrelKit/foundation/CSVField.h"
 #include "OstrelKit/foundation/CSVParser.h"
@@ -52,21 +53,51 @@ bool isBareFileName(std::string_view name) {
            name.size() <= WindowCSV::kMaximumFileNameBytes;
 }
 
-std::shared_ptr<Window> parseWindowRow(const std::vector<std::string>& row,
-                                       const platform::Locale& locale) {
-    if (row.size() < 3) return nullptr;
-    const auto start = DateFormatting::date(row[0], row[1], locale);
-    if (!start) return nullptr;
-    auto end = DateFormatting::date(row[0], row[2], locale);
-    if (!end) return nullptr;
-    if (*end < *start) end = addingDays(*end, 1);  // across midnight
-    if (*end < *start) return nullptr;
+// Reads the rows of one text: the day and time formatters are made once, a row's day is
+// read once for both its times, and each time text once for all rows (the same text gives
+// the same time of day).
+class RowReader {
+  public:
+    explicit RowReader(const platform::Locale& locale) {
+        days_.setDateStyle(platform::DateFormatter::Style::long_);
+        days_.setTimeStyle(platform::DateFormatter::Style::none);
+        days_.setLocale(locale);
+        times_.setDateStyle(platform::DateFormatter::Style::none);
+        times_.setTimeStyle(platform::DateFormatter::Style::short_);
+        times_.setLocale(locale);
+    }
 
-    auto window = std::make_shared<Window>(*start, *end);
-    if (row.size() > 3 && row[3] != WindowCSV::kAbsentMarker) window->setNoteText(row[3]);
-    if (row.size() > 4) window->setNoteImageName(WindowCSV::noteImageName(row[4]));
-    return window;
-}
+    // The day and time as DateFormatting::date(day, time, locale) reads them.
+    std::optional<Date> date(const std::optional<Date>& day, const std::string& timeText) {
+        if (!day) return std::nullopt;
+        auto found = timesRead_.find(timeText);
+        if (found == timesRead_.end())
+            found = timesRead_.emplace(timeText, times_.date(timeText)).first;
+        if (!found->second) return std::nullopt;
+        return withTimeComponent(*day, *found->second);
+    }
+
+    std::shared_ptr<Window> window(const std::vector<std::string>& row) {
+        if (row.size() < 3) return nullptr;
+        const std::optional<Date> day = days_.date(row[0]);
+        const auto start = date(day, row[1]);
+        if (!start) return nullptr;
+        auto end = date(day, row[2]);
+        if (!end) return nullptr;
+        if (*end < *start) end = addingDays(*end, 1);  // across midnight
+        if (*end < *start) return nullptr;
+
+        auto window = std::make_shared<Window>(*start, *end);
+        if (row.size() > 3 && row[3] != WindowCSV::kAbsentMarker) window->setNoteText(row[3]);
+        if (row.size() > 4) window->setNoteImageName(WindowCSV::noteImageName(row[4]));
+        return window;
+    }
+
+  private:
+    platform::DateFormatter days_;
+    platform::DateFormatter times_;
+    std::unordered_map<std::string, std::optional<Date>> timesRead_;
+};
 
 }  // namespace
 
@@ -79,13 +110,13 @@ std::optional<std::string> WindowCSV::noteImageName(std::string_view field) {
 }
 
 std::optional<WindowCSV::UnstorableRow> WindowCSV::firstUnstorableRow(std::string_view text) {
-    const platform::Locale locale(kLocaleIdentifier);
+    RowReader reader{platform::Locale(kLocaleIdentifier)};
     const CSVParser parser(text, CSVParser::kDefaultSeparator, std::nullopt,
                            CSVParser::DoubledQuotes::unescaped);
     std::size_t number = 0;
     for (const auto& row : parser.rows()) {
         ++number;
-        const auto window = parseWindowRow(row, locale);
+        const auto window = reader.window(row);
         if (!window) continue;
         if (auto problem = WindowManager::storingProblem(*window))
             return UnstorableRow{number, std::move(*problem)};
@@ -119,14 +150,14 @@ std::string WindowManager::generateTextRepresentation(
 }
 
 WindowCSV::Rows WindowCSV::read(std::string_view text) {
-    const platform::Locale locale(kLocaleIdentifier);
+    RowReader reader{platform::Locale(kLocaleIdentifier)};
     const CSVParser parser(text, CSVParser::kDefaultSeparator, std::nullopt,
                            CSVParser::DoubledQuotes::unescaped);
     Rows rows;
     rows.rowCount = parser.rows().size();
     rows.unclosedQuoteLine = parser.unclosedQuoteLine();
     for (const auto& row : parser.rows()) {
-        if (auto window = parseWindowRow(row, locale)) {
+        if (auto window = reader.window(row)) {
             rows.windows.push_back(std::move(window));
         } else {
             ++rows.unreadableRowCount;
