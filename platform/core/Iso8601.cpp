@@ -130,6 +130,22 @@ std::optional<Date> readIso8601(std::string_view text, const Iso8601Format& form
     return Date(static_cast<double>(seconds) + fraction);
 }
 
+namespace {
+
+// The number with at least `width` digits, zeros in front, as "%0*u" writes it.
+void appendPadded(std::string& text, unsigned value, int width) {
+    char digits[12];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    for (int i = count; i < width; ++i) text.push_back('0');
+    while (count > 0) text.push_back(digits[--count]);
+}
+
+}  // namespace
+
 std::optional<std::string> writeIso8601(Date date, const Iso8601Format& format) {
     const double sinceReference = date.timeIntervalSinceReferenceDate();
     // Past four-digit years (about 1.3e11 s either way) there is nothing to write; the bound
@@ -151,16 +167,28 @@ std::optional<std::string> writeIso8601(Date date, const Iso8601Format& format) 
     const date::hh_mm_ss<std::chrono::seconds> time{instant - dayStart};
     const int year = static_cast<int>(civil.year());
     if (year > kIso8601LargestYear || year < -kIso8601LargestYear) return std::nullopt;
-    char text[48];
-    int length = std::snprintf(
-        text, sizeof text, "%s%04d-%02u-%02uT%02d:%02d:%02d", year < 0 ? "-" : "",
-        year < 0 ? -year : year, static_cast<unsigned>(civil.month()),
-        static_cast<unsigned>(civil.day()), static_cast<int>(time.hours().count()),
-        static_cast<int>(time.minutes().count()), static_cast<int>(time.seconds().count()));
-    if (milliseconds != 0)
-        length += std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length),
-                                ".%03d", milliseconds);
-    return std::string(text, static_cast<std::size_t>(length)) + "Z";
+    // Written digit by digit: a stored manager writes two dates per window, and the
+    // formatted print costs more than the rest of the encoding.
+    std::string text;
+    text.reserve(32);
+    if (year < 0) text.push_back('-');
+    appendPadded(text, static_cast<unsigned>(year < 0 ? -year : year), 4);
+    text.push_back('-');
+    appendPadded(text, static_cast<unsigned>(civil.month()), 2);
+    text.push_back('-');
+    appendPadded(text, static_cast<unsigned>(civil.day()), 2);
+    text.push_back('T');
+    appendPadded(text, static_cast<unsigned>(time.hours().count()), 2);
+    text.push_back(':');
+    appendPadded(text, static_cast<unsigned>(time.minutes().count()), 2);
+    text.push_back(':');
+    appendPadded(text, static_cast<unsigned>(time.seconds().count()), 2);
+    if (milliseconds != 0) {
+        text.push_back('.');
+        appendPadded(text, static_cast<unsigned>(milliseconds), 3);
+    }
+    text.push_back('Z');
+    return text;
 }
 
 }  // namespace platform

@@ -95,6 +95,8 @@ TEST(Iso8601Test, WritesUtcWithFourDigitYearsAndReadsItsOwnTextBack) {
         {since1970(-0.5), false, "1969-12-31T23:59:59Z"},
         {since1970(-62167219200), false, "0000-01-01T00:00:00Z"},
         {since1970(-62167219200 - 86400), false, "-0001-12-31T00:00:00Z"},
+        {since1970(-62009366400), false, "0005-01-01T00:00:00Z"},
+        {Date(3723.005), true, "2001-01-01T01:02:03.005Z"},
         {Date::distantFuture(), false, "4001-01-01T00:00:00Z"},
         {since1970(253402300799), false, "9999-12-31T23:59:59Z"},
     };
