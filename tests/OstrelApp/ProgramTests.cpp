@@ -344,50 +344,64 @@ RunResult runAt(ProgramRunner& runner, const std::string& now, std::vector<std::
 // and after closing it early: no request twice (the same category at the same moment),
 // whatever the schedule, and the plan listed by fire time.
 TEST_F(ProgramTest, NotificationPlansHoldEachRequestOnceInTheOrderTheyFire) {
-    environment.set("TZ", "Europe/Berlin");
     environment.set("OSTREL_NO_HEALTH_DATA", "1");
-    const std::vector<std::vector<std::string>> schedules = {
-        {"schedule", "daily", "12:00", "8"},
-        {"schedule", "weekly", "monday=12:00,8"},
-        {"schedule", "goal", "16", "8"},
+    const struct {
+        const char* zone;
+        std::time_t dayStart;  // the planning day's first moment
+        const char* weekday;   // its weekday
+        int step;              // minutes between plans
+    } days[] = {
+        {"Europe/Berlin", 1714946400, "monday", 30},  // 6 May 2024
+        // 8 September 2024 starts at 01:00.
+        {"America/Santiago", 1725768000, "sunday", 60},
     };
-    const auto at = [](int minutes) {
-        // Minutes from 00:00 of 6 May in Berlin (22:00 UTC the day before).
-        const std::time_t start = 1714946400 + static_cast<std::time_t>(minutes) * 60;
+    const auto iso = [](std::time_t moment) {
         std::tm utc{};
-        gmtime_r(&start, &utc);
+        gmtime_r(&moment, &utc);
         char text[32];
         std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
         return std::string(text);
     };
-    for (const auto& schedule : schedules) {
-        SCOPED_TRACE(schedule[1]);
-        std::filesystem::remove_all(home.path());
-        std::filesystem::create_directories(home.path());
-        ASSERT_EQ(runAt(runner, "2024-05-04T08:00:00Z",
-                        {"history", "add", "2024-05-04T10:00:00Z", "2024-05-04T18:00:00Z"})
-                      .exitCode,
-                  0);
-        ASSERT_EQ(runAt(runner, "2024-05-05T08:00:00Z", schedule).exitCode, 0);
-        for (int minutes = 0; minutes <= 24 * 60; minutes += 30) {
-            const std::string now = at(minutes);
-            SCOPED_TRACE(now);
-            // Closed early in the afternoon, when a window is open then.
-            if (minutes == 15 * 60) runAt(runner, now, {"close"});
-            const RunResult result = runAt(runner, now, {"notifications", "plan", "--json"});
-            ASSERT_EQ(result.exitCode, 0) << result.err;
-            std::vector<std::string> seen;
-            std::string previous;
-            for (const auto& request : result.json()) {
-                if (request["nextFireDate"].is_null()) continue;
-                const std::string fire = request["nextFireDate"];
-                EXPECT_LE(previous, fire) << "out of order";
-                previous = fire;
-                seen.push_back(request["category"].get<std::string>() + " " + fire);
+    constexpr std::time_t kHour = 3600;
+    for (const auto& day : days) {
+        environment.set("TZ", day.zone);
+        const std::vector<std::vector<std::string>> schedules = {
+            {"schedule", "daily", "12:00", "8"},
+            {"schedule", "weekly", std::string(day.weekday) + "=12:00,8"},
+            {"schedule", "goal", "16", "8"},
+        };
+        for (const auto& schedule : schedules) {
+            SCOPED_TRACE(std::string(day.zone) + " " + schedule[1]);
+            std::filesystem::remove_all(home.path());
+            std::filesystem::create_directories(home.path());
+            // A window two days before, and the schedule from the day before.
+            ASSERT_EQ(runAt(runner, iso(day.dayStart - 38 * kHour),
+                            {"history", "add", iso(day.dayStart - 36 * kHour),
+                             iso(day.dayStart - 28 * kHour)})
+                          .exitCode,
+                      0);
+            ASSERT_EQ(runAt(runner, iso(day.dayStart - 14 * kHour), schedule).exitCode, 0);
+            for (int minutes = 0; minutes <= 24 * 60; minutes += day.step) {
+                const std::string now = iso(day.dayStart + minutes * 60);
+                SCOPED_TRACE(now);
+                // Closed early in the afternoon, when a window is open then.
+                if (minutes == 15 * 60) runAt(runner, now, {"close"});
+                const RunResult result = runAt(runner, now, {"notifications", "plan", "--json"});
+                ASSERT_EQ(result.exitCode, 0) << result.err;
+                std::vector<std::string> seen;
+                std::string previous;
+                for (const auto& request : result.json()) {
+                    if (request["nextFireDate"].is_null()) continue;
+                    const std::string fire = request["nextFireDate"];
+                    EXPECT_LE(previous, fire) << "out of order";
+                    previous = fire;
+                    seen.push_back(request["category"].get<std::string>() + " " + fire);
+                }
+                ASSERT_FALSE(seen.empty());
+                std::sort(seen.begin(), seen.end());
+                const auto twice = std::adjacent_find(seen.begin(), seen.end());
+                EXPECT_EQ(twice, seen.end()) << *twice;
             }
-            std::sort(seen.begin(), seen.end());
-            const auto twice = std::adjacent_find(seen.begin(), seen.end());
-            EXPECT_EQ(twice, seen.end()) << *twice;
         }
     }
 }

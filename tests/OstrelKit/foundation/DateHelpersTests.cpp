@@ -78,6 +78,8 @@ TEST(DateHelpersTest, StartsOfCalendarDaysAroundMidnightClockChanges) {
                     SCOPED_TRACE(std::string(c.zone) + " from " + text(reference) + " by " +
                                  std::to_string(k - j));
                     EXPECT_EQ(text(startOfCalendarDay(reference, k - j)), text(c.starts[k]));
+                    EXPECT_EQ(calendarDaysSince(reference, c.starts[k].addingTimeInterval(60)),
+                              k - j);
                 }
             }
         }

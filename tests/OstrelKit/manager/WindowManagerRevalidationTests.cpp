@@ -4,6 +4,7 @@
 
 #include "OstrelKit/foundation/SharedDefaults.h"
 #include "OstrelKit/manager/WindowManagerTestSupport.h"
+#include "platform/core/Iso8601.h"
 
 namespace ostrel {
 namespace {
@@ -157,6 +158,63 @@ TEST_F(WindowManagerTest, CatchingUpArchivesOneWindowPerDayOldestFirst) {
         }
         expected.push_back("update scheduleRevalidated " + iso(c.upTo));
         EXPECT_THAT(log_.events, ElementsAreArray(expected)) << c.zone;
+        log_.events.clear();
+    }
+}
+
+// Windows at 00:30 around a day that starts at 01:00 or at the first of two midnights: the
+// search after each archived window starts at the next day's own start, so the window of the
+// day after the change (00:30, before 01:00) is not passed over.
+TEST_F(WindowManagerTest, CatchingUpAroundMidnightClockChangesKeepsEveryDay) {
+    const struct {
+        const char* zone;
+        std::vector<const char*> starts;  // the day before the change, then four days
+        Date upTo;                        // 12:00 two days after the change
+    } cases[] = {
+        {"America/Santiago",
+         {"2024-09-07T04:30:00Z", "2024-09-08T04:30:00Z", "2024-09-09T03:30:00Z",
+          "2024-09-10T03:30:00Z", "2024-09-11T03:30:00Z"},
+         utc(2024, 9, 10, 15)},
+        {"America/Havana",
+         {"2024-03-09T05:30:00Z", "2024-03-10T05:30:00Z", "2024-03-11T04:30:00Z",
+          "2024-03-12T04:30:00Z", "2024-03-13T04:30:00Z"},
+         utc(2024, 3, 12, 16)},
+        {"America/Havana",
+         {"2024-11-02T04:30:00Z", "2024-11-03T04:30:00Z", "2024-11-04T05:30:00Z",
+          "2024-11-05T05:30:00Z", "2024-11-06T05:30:00Z"},
+         utc(2024, 11, 5, 17)},
+        {"America/Asuncion",
+         {"2024-10-05T04:30:00Z", "2024-10-06T04:30:00Z", "2024-10-07T03:30:00Z",
+          "2024-10-08T03:30:00Z", "2024-10-09T03:30:00Z"},
+         utc(2024, 10, 8, 15)},
+        {"Atlantic/Azores",
+         {"2024-03-30T01:30:00Z", "2024-03-31T01:30:00Z", "2024-04-01T00:30:00Z",
+          "2024-04-02T00:30:00Z", "2024-04-03T00:30:00Z"},
+         utc(2024, 4, 2, 12)},
+        {"Atlantic/Azores",
+         {"2024-10-26T00:30:00Z", "2024-10-27T00:30:00Z", "2024-10-28T01:30:00Z",
+          "2024-10-29T01:30:00Z", "2024-10-30T01:30:00Z"},
+         utc(2024, 10, 29, 13)},
+        {"Asia/Beirut",
+         {"2024-03-29T22:30:00Z", "2024-03-30T22:30:00Z", "2024-03-31T21:30:00Z",
+          "2024-04-01T21:30:00Z", "2024-04-02T21:30:00Z"},
+         utc(2024, 4, 2, 9)},
+        {"Africa/Cairo",
+         {"2024-04-24T22:30:00Z", "2024-04-25T22:30:00Z", "2024-04-26T21:30:00Z",
+          "2024-04-27T21:30:00Z", "2024-04-28T21:30:00Z"},
+         utc(2024, 4, 28, 9)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.starts[1]);
+        platform::testing::ScopedEnvironment env{c.zone, "en_US"};
+        auto manager = makeManager();
+        WindowManagerTestPeer::setSchedule(*manager, daily(0, 30, 4));
+        manager->updateActiveWindow(timed(*platform::readIso8601(c.starts.front()), 4));
+        manager->revalidateEatingWindowSchedule(c.upTo);
+        EXPECT_THAT(starts(manager->previousWindows()),
+                    ElementsAreArray(c.starts.begin(), c.starts.end() - 1));
+        ASSERT_NE(manager->currentWindow(), nullptr);
+        EXPECT_EQ(iso(manager->currentWindow()->startDate()), c.starts.back());
         log_.events.clear();
     }
 }

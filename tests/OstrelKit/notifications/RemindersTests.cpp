@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "OstrelKit/foundation/DateHelpers.h"
 #include "OstrelKit/notifications/RecordingNotificationManager.h"
 #include "OstrelKit/notifications/Reminders.h"
 
@@ -249,6 +250,48 @@ TEST_F(RemindersTest, TheWeightReminderDayDoesNotDependOnTheHourOfPlanning) {
         manager_->clear();
         Reminders::scheduleWeightNotifications(0, presenter_);
         EXPECT_EQ(manager_->planned(), std::vector<std::string>{"weightLog 2024-05-18 09:15"});
+    }
+}
+
+// The same around days that start at 01:00 or at the first of two midnights: a weigh-in a
+// week before the change day at 20:00 is due on the change day, and the reminder falls on
+// the last day (Saturday) of its week, wherever in the days around it the plan is made.
+TEST_F(RemindersTest, TheWeightReminderDayAroundMidnightClockChanges) {
+    Setting::weightNotification().update(BooleanOption::enabled);
+    Setting::firstDayOfWeek().update(DayOfWeek::sunday);
+    const struct {
+        const char* zone;
+        int y, m, d;              // the change day
+        int logM, logD;           // a week before
+        const char* reminderDay;  // the Saturday of the change day's week
+    } cases[] = {
+        {"America/Santiago", 2024, 9, 8, 9, 1, "2024-09-14"},
+        {"America/Havana", 2024, 3, 10, 3, 3, "2024-03-16"},
+        {"America/Havana", 2024, 11, 3, 10, 27, "2024-11-09"},
+        {"America/Asuncion", 2024, 10, 6, 9, 29, "2024-10-12"},
+        {"Atlantic/Azores", 2024, 3, 31, 3, 24, "2024-04-06"},
+        {"Atlantic/Azores", 2024, 10, 27, 10, 20, "2024-11-02"},
+        {"Asia/Beirut", 2024, 3, 31, 3, 24, "2024-04-06"},
+        {"Africa/Cairo", 2024, 4, 26, 4, 19, "2024-04-27"},
+    };
+    for (const auto& c : cases) {
+        platform::testing::ScopedEnvironment env(c.zone, "en_US");
+        Setting::lastWeightLogDate().update(local(c.y, c.logM, c.logD, 20));
+        const Date changeDay = local(c.y, c.m, c.d, 12);
+        // Two days before at 09:00 and 21:00, the change day's first hour and noon, and the
+        // first hour of the day after.
+        for (const Date planning :
+             {changeDay.addingTimeInterval(-51 * 3600), changeDay.addingTimeInterval(-39 * 3600),
+              startOfCalendarDay(changeDay, 0).addingTimeInterval(600), changeDay,
+              startOfCalendarDay(changeDay, 1).addingTimeInterval(600)}) {
+            clock_.set(planning);
+            SCOPED_TRACE(std::string(c.zone) + " " + testing::wall(planning));
+            manager_->clear();
+            Reminders::scheduleWeightNotifications(0, presenter_);
+            EXPECT_EQ(
+                manager_->planned(),
+                std::vector<std::string>{"weightLog " + std::string(c.reminderDay) + " 09:15"});
+        }
     }
 }
 
