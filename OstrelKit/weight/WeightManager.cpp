@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "OstrelKit/foundation/DateHelpers.h"
+#include "OstrelKit/foundation/LoggingManager.h"
 #include "OstrelKit/foundation/SharedDefaults.h"
 #include "OstrelKit/settings/Settings.h"
 #include "OstrelKit/weight/WeightCSV.h"
@@ -89,13 +90,28 @@ void WeightManager::updateWeight(const std::shared_ptr<LoggedWeight>& oldWeight,
                                  const std::shared_ptr<LoggedWeight>& newWeight, WeightUnit unit,
                                  SuccessCompletion completion) {
     // The continuation holds the store, not this manager, so it outlives a released manager.
-    dataStore_->deleteWeight(oldWeight, [store = dataStore_, newWeight, unit,
+    dataStore_->deleteWeight(oldWeight, [store = dataStore_, oldWeight, newWeight, unit,
                                          completion = std::move(completion)](Success deleted) {
         if (deleted == Success::failure) {
             completion(Success::failure);
             return;
         }
-        addWeights(store, {newWeight}, unit, completion);
+        addWeights(store, {newWeight}, unit, [store, oldWeight, unit, completion](Success added) {
+            if (added == Success::success) {
+                completion(Success::success);
+                return;
+            }
+            // The old record is already gone: put it back, so that a failed update loses
+            // nothing. The caller hears once the store has answered.
+            store->addWeights({oldWeight}, unit, [completion](Success restored) {
+                if (restored == Success::failure) {
+                    LoggingManager::shared()->debugFatalError(
+                        "A weight could not be changed, and the record it replaced could not "
+                        "be put back.");
+                }
+                completion(Success::failure);
+            });
+        });
     });
 }
 

@@ -86,6 +86,8 @@ class WeightManager {
         dataStore_->deleteWeight(weight, std::move(completion));
     }
     // Deletes the old record, then adds the new one in `unit`; a failed delete adds nothing.
+    // When the add fails, the old record is added back, its number read in `unit` too, and
+    // the completion gets failure after that.
     void updateWeight(const std::shared_ptr<LoggedWeight>& oldWeight,
                       const std::shared_ptr<LoggedWeight>& newWeight, WeightUnit unit,
                       SuccessCompletion completion);

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "OstrelKit/foundation/SharedDefaults.h"
@@ -52,6 +53,48 @@ class ScriptedStore : public WeightManagerDataStore {
         completion(WeightUnit::kilograms);
     }
     void deleteAllDataIfApplicable() override {}
+    void syncDataIfNeeded() override {}
+};
+
+// A stubbed defaults store that refuses as many adds as it is told to, then stores again.
+class RefusingStore : public WeightManagerDataStore {
+  public:
+    int addsToRefuse = 0;
+    const std::shared_ptr<WeightManagerUserDefaultsStore> inner =
+        std::make_shared<WeightManagerUserDefaultsStore>(true);
+
+    std::shared_ptr<WeightManagerDataStoreDelegate> delegate() const override { return nullptr; }
+    void setDelegate(const std::shared_ptr<WeightManagerDataStoreDelegate>&) override {}
+    HKAuthorizationStatus authorizationStatus() const override {
+        return inner->authorizationStatus();
+    }
+    void requestAuthorization(AuthorizationCompletion completion) override {
+        inner->requestAuthorization(std::move(completion));
+    }
+    void userHasLoggedWeights(BoolCompletion completion) override {
+        inner->userHasLoggedWeights(std::move(completion));
+    }
+    void loadWeights(WeightUnit unit, DaysInPast daysInPast, platform::Date referenceDate,
+                     WeightsCompletion completion) override {
+        inner->loadWeights(unit, daysInPast, referenceDate, std::move(completion));
+    }
+    void addWeights(const Weights& weights, WeightUnit unit,
+                    SuccessCompletion completion) override {
+        if (addsToRefuse > 0) {
+            --addsToRefuse;
+            completion(Success::failure);
+            return;
+        }
+        inner->addWeights(weights, unit, std::move(completion));
+    }
+    void deleteWeight(const std::shared_ptr<LoggedWeight>& weight,
+                      SuccessCompletion completion) override {
+        inner->deleteWeight(weight, std::move(completion));
+    }
+    void getPreferredWeightUnit(UnitCompletion completion) override {
+        inner->getPreferredWeightUnit(std::move(completion));
+    }
+    void deleteAllDataIfApplicable() override { inner->deleteAllDataIfApplicable(); }
     void syncDataIfNeeded() override {}
 };
 
@@ -136,6 +179,37 @@ TEST_F(WeightManagerTest, FailedDeleteEndsTheUpdate) {
     EXPECT_EQ(store->deletes, 1);
     EXPECT_TRUE(store->adds.empty());
     EXPECT_FALSE(hasLoggedFlag());
+}
+
+// The delete has gone through when the add fails: the old record is put back, so the
+// failed update loses nothing.
+TEST_F(WeightManagerTest, AFailedAddPutsTheOldRecordBack) {
+    struct Case {
+        const char* what;
+        int addsToRefuse;
+        Success expected;
+        std::vector<double> kept;  // kilograms
+    };
+    for (const Case& c : {Case{"the add refused", 1, Success::failure, {70}},
+                          Case{"the add and the restore refused", 2, Success::failure, {}},
+                          Case{"nothing refused", 0, Success::success, {71}}}) {
+        SCOPED_TRACE(c.what);
+        auto store = std::make_shared<RefusingStore>();
+        WeightManager manager(store);
+        manager.addWeight(weightAt(100, 70), WeightUnit::kilograms, [](Success) {});
+        store->addsToRefuse = c.addsToRefuse;
+        std::optional<Success> updated;
+        // Another date, so the old and the new record are told apart.
+        manager.updateWeight(weightAt(100, 70), weightAt(200, 71), WeightUnit::kilograms,
+                             [&](Success s) {
+                                 EXPECT_FALSE(updated.has_value()) << "answered twice";
+                                 updated = s;
+                             });
+        EXPECT_EQ(updated, c.expected);
+        std::vector<double> kept;
+        for (const auto& weight : loadAll(*store)) kept.push_back(weight->weight());
+        EXPECT_EQ(kept, c.kept);
+    }
 }
 
 TEST_F(WeightManagerTest, SharedIsOneInstance) {
