@@ -1,6 +1,5 @@
 #include "OstrelKit/weight/WeightManagerMultiStore.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "OstrelKit/foundation/BuildConstants.h"
@@ -125,15 +124,10 @@ void WeightManagerMultiStore::deleteWeight(const std::shared_ptr<LoggedWeight>& 
         } else if (!self) {
             completion(Success::failure);
         } else {
-            // The defaults store answers success whether or not it held the record, so
-            // whether it did is looked up first: neither store removing anything is a
-            // failure.
-            const Weights kept = self->udStore_->weights();
-            const bool held = std::any_of(kept.begin(), kept.end(),
-                                          [&](const auto& stored) { return *stored == *weight; });
-            Success removed = Success::failure;
-            self->udStore_->deleteWeight(weight, [&](Success result) { removed = result; });
-            completion(held ? removed : Success::failure);
+            // The defaults store's delete answers success whether or not it held the record,
+            // and its list in memory may be older than the stored one another process
+            // changed: whether a record went is told by the removal itself.
+            completion(self->udStore_->removeWeight(weight));
         }
         if (self) self->notifyDelegateLater();
     });

@@ -137,6 +137,16 @@ void WeightManagerUserDefaultsStore::deleteAllDataIfApplicable() {
     if (change([](Weights& list) { list.clear(); }) == Success::success) notifyDelegate();
 }
 
+Success WeightManagerUserDefaultsStore::removeWeight(const std::shared_ptr<LoggedWeight>& weight) {
+    std::size_t removed = 0;
+    const Success result = change([&](Weights& list) {
+        // Counted afresh on each attempt: the list may be read again.
+        removed = std::erase_if(list, [&](const auto& stored) { return *stored == *weight; });
+    });
+    if (result == Success::success) notifyDelegate();
+    return removed > 0 ? result : Success::failure;
+}
+
 void WeightManagerUserDefaultsStore::removeWeights(const Weights& weights) {
     const Success result = change([&](Weights& list) {
         std::erase_if(list, [&](const auto& stored) {

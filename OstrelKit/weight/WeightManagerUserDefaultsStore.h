@@ -69,6 +69,9 @@ class WeightManagerUserDefaultsStore final : public WeightManagerDataStore {
 
     // Tells the delegate, if it is still there, on the main queue, later.
     void notifyDelegate();
+    // Removes every record equal to the given one from the stored list as it is now, then
+    // tells the delegate; unlike deleteWeight, success only when a record was removed.
+    Success removeWeight(const std::shared_ptr<LoggedWeight>& weight);
     // Removes every record equal to any of the given ones in one write, then tells the
     // delegate; for weights moved elsewhere, however many.
     void removeWeights(const std::vector<std::shared_ptr<LoggedWeight>>& weights);

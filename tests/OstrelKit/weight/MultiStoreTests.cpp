@@ -152,6 +152,31 @@ TEST_F(MultiStoreTest, DeleteFallsBackToTheDefaultsAndFailsWhenNeitherHeldTheRec
     EXPECT_TRUE(udStore_->weights().empty());
 }
 
+// Another process changed the stored weights since this store read them: the fallback
+// answers for the records it actually removed from the stored list, not for its own copy.
+TEST_F(MultiStoreTest, FallbackDeleteAnswersForTheStoredListAsItIsNow) {
+    keepInDefaults({weightAt(200, 80)});
+    WeightManagerUserDefaultsStore otherProcess(false);
+    otherProcess.addWeights({weightAt(300, 81)}, WeightUnit::kilograms,
+                            [](Success result) { ASSERT_EQ(result, Success::success); });
+    otherProcess.deleteWeight(weightAt(200, 80), [](Success) {});
+    struct Case {
+        const char* what;
+        std::shared_ptr<LoggedWeight> weight;
+        Success expected;
+    };
+    for (const Case& c :
+         {Case{"added by the other process", weightAt(300, 81), Success::success},
+          Case{"removed by the other process", weightAt(200, 80), Success::failure}}) {
+        SCOPED_TRACE(c.what);
+        Answer<Success> answer;
+        store_->deleteWeight(c.weight, answer.callback());
+        EXPECT_EQ(answer.take(), c.expected);
+    }
+    EXPECT_EQ(testing::storedWeights(), Weights{});
+    EXPECT_TRUE(udStore_->weights().empty());
+}
+
 TEST_F(MultiStoreTest, DeleteAllEmptiesTheDefaultsOnly) {
     addSample(70, Date(100));
     keepInDefaults({weightAt(200, 80)});
