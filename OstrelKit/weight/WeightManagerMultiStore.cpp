@@ -143,17 +143,17 @@ void WeightManagerMultiStore::deleteAllDataIfApplicable() {
 }
 
 void WeightManagerMultiStore::syncDataIfNeeded() {
-    {
-        std::lock_guard lock(lock_);
-        if (isSynchronizing_) return;
-    }
+    if (isSynchronizing()) return;
     if (!platform::HKHealthStore::isHealthDataAvailable()) return;
     if (hkStore_->health()->authorizationStatus(hkStore_->weightIdentifier()) !=
         platform::HKAuthorizationStatus::sharingAuthorized) {
         return;
     }
     {
+        // Tested again and set in one step: of callers that all passed the checks above,
+        // one starts the synchronisation.
         std::lock_guard lock(lock_);
+        if (isSynchronizing_) return;
         isSynchronizing_ = true;
     }
     auto group = std::make_shared<platform::DispatchGroup>();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <latch>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -226,6 +227,30 @@ TEST_F(MultiStoreTest, SynchronisationsFromManyThreadsMoveEachWeightOnce) {
     EXPECT_EQ(health_->calls(Operation::save), 1u);
     EXPECT_TRUE(udStore_->weights().empty());
     EXPECT_FALSE(store_->isSynchronizing());
+}
+
+// Callers released together all pass the checks before any of them sets the flag; one
+// synchronisation starts all the same. The main queue is not served while they race, so the
+// first synchronisation is still running for every one of them.
+TEST_F(MultiStoreTest, CallersRacingPastTheChecksStartOneSynchronisation) {
+    constexpr int kCallers = 8;
+    constexpr int kRounds = 10;
+    for (int round = 1; round <= kRounds; ++round) {
+        SCOPED_TRACE(round);
+        std::latch start(kCallers);
+        std::vector<std::thread> callers;
+        for (int i = 0; i < kCallers; ++i) {
+            callers.emplace_back([&] {
+                start.arrive_and_wait();
+                store_->syncDataIfNeeded();
+            });
+        }
+        for (auto& caller : callers) caller.join();
+        drainUntilQueueIdle(*store_->syncQueue());
+        ASSERT_EQ(health_->calls(Operation::preferredUnits), static_cast<std::size_t>(round));
+        ASSERT_EQ(delegate_->updates, round);
+        ASSERT_FALSE(store_->isSynchronizing());
+    }
 }
 
 TEST_F(MultiStoreTest, ACallWhileSynchronisingReturnsAtOnce) {
