@@ -20,9 +20,10 @@ constexpr const char* kFractionalFallbackFormat = "%.01f";
 
 using platform::replaceAll;
 
-// Built once with the locale of its first use and only read afterwards.
+// Built once with the locale of its first use and only read afterwards. Never destroyed:
+// work on queues may still word durations while the process exits.
 const platform::NumberFormatter& pluralNumberFormatter() {
-    static const platform::NumberFormatter formatter = [] {
+    static const auto& formatter = *new platform::NumberFormatter([] {
         platform::NumberFormatter built;
         built.numberStyle = platform::NumberFormatter::Style::decimal;
         built.allowsFloats = true;
@@ -30,7 +31,7 @@ const platform::NumberFormatter& pluralNumberFormatter() {
         built.maximumFractionDigits = 1;
         built.generatesDecimalNumbers = true;
         return built;
-    }();
+    }());
     return formatter;
 }
 

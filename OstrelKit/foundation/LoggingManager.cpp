@@ -10,13 +10,14 @@ namespace ostrel {
 
 namespace {
 
+// Never destroyed: work on queues may still log while the process exits.
 std::mutex& sharedMutex() {
-    static std::mutex mutex;
+    static auto& mutex = *new std::mutex;
     return mutex;
 }
 
 std::shared_ptr<LoggingManager>& sharedSlot() {
-    static std::shared_ptr<LoggingManager> manager = std::make_shared<LoggingManager>();
+    static auto& manager = *new std::shared_ptr<LoggingManager>(std::make_shared<LoggingManager>());
     return manager;
 }
 

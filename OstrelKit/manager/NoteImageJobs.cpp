@@ -28,8 +28,9 @@ struct LoadCheckHolder {
     SharedStateLoadedCleanly check;
 };
 
+// Never destroyed: note-image work on queues may still ask while the process exits.
 LoadCheckHolder& loadCheckHolder() {
-    static LoadCheckHolder holder;
+    static auto& holder = *new LoadCheckHolder;
     return holder;
 }
 

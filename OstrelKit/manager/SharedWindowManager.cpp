@@ -40,8 +40,10 @@ struct SharedState {
     WindowManager::LocalNotificationScheduler scheduler;
 };
 
+// Never destroyed, as the re-planning state below: work on queues may still reach the shared
+// manager while the process exits.
 SharedState& state() {
-    static SharedState holder;
+    static auto& holder = *new SharedState;
     return holder;
 }
 
@@ -155,7 +157,7 @@ struct Replanning {
 };
 
 Replanning& replanning() {
-    static Replanning holder;
+    static auto& holder = *new Replanning;
     return holder;
 }
 
@@ -169,7 +171,7 @@ std::shared_ptr<WindowManager> WindowManager::shared() {
         if (holder.manager) return holder.manager;
     }
     // One load at a time, so that two threads never make two managers.
-    static std::mutex loading;
+    static auto& loading = *new std::mutex;
     std::lock_guard loadLock(loading);
     {
         std::lock_guard lock(holder.mutex);

@@ -22,12 +22,13 @@ platform::URL stockImage(const char* resource) {
 }  // namespace
 
 const platform::URL& StubbedNoteImages::primaryStubbedNoteImageUrl() {
-    static const platform::URL url = stockImage(kPrimaryStockNoteImageResource);
+    // Never destroyed: work on queues may still ask while the process exits.
+    static const auto& url = *new platform::URL(stockImage(kPrimaryStockNoteImageResource));
     return url;
 }
 
 const platform::URL& StubbedNoteImages::secondaryStubbedNoteImageUrl() {
-    static const platform::URL url = stockImage(kSecondaryStockNoteImageResource);
+    static const auto& url = *new platform::URL(stockImage(kSecondaryStockNoteImageResource));
     return url;
 }
 

@@ -94,7 +94,8 @@ std::optional<double> parseHours(std::string_view text) {
 }
 
 WindowType openType(const platform::URLComponents& url) {
-    static const std::vector<platform::URLQueryItem> kNoItems;
+    // Never destroyed: work on queues may still open windows while the process exits.
+    static const auto& kNoItems = *new std::vector<platform::URLQueryItem>;
     const auto& items = url.queryItems() ? *url.queryItems() : kNoItems;
     const std::string* type = firstValue(items, kTypeItem);
     if (type && *type == kFlexibleValue) return WindowType::flexible();

@@ -20,8 +20,9 @@ struct PlannerHolder {
     std::shared_ptr<WindowManager::NotificationPlanner> planner;
 };
 
+// Never destroyed: work on queues may still plan while the process exits.
 PlannerHolder& plannerHolder() {
-    static PlannerHolder holder;
+    static auto& holder = *new PlannerHolder;
     return holder;
 }
 

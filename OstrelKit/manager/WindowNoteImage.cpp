@@ -35,7 +35,9 @@ void removeIgnoringFailure(const URL& url) {
 }  // namespace
 
 const std::shared_ptr<platform::DispatchGroup>& pendingNoteImageWork() {
-    static const auto group = std::make_shared<platform::DispatchGroup>();
+    // Never destroyed: the note-image work it counts may still run while the process exits.
+    static const auto& group =
+        *new std::shared_ptr<platform::DispatchGroup>(std::make_shared<platform::DispatchGroup>());
     return group;
 }
 

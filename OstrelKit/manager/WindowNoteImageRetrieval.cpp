@@ -56,8 +56,10 @@ class MetadataQueryObservers {
     std::map<std::shared_ptr<NSMetadataQuery>, NotificationCenter::ObserverToken> observers_;
 };
 
+// Never destroyed, as the policy below: downloads on queues may still ask while the process
+// exits.
 MetadataQueryObservers& metadataQueryObservers() {
-    static MetadataQueryObservers observers;
+    static auto& observers = *new MetadataQueryObservers;
     return observers;
 }
 
@@ -67,7 +69,7 @@ struct PolicyHolder {
 };
 
 PolicyHolder& policyHolder() {
-    static PolicyHolder holder;
+    static auto& holder = *new PolicyHolder;
     return holder;
 }
 

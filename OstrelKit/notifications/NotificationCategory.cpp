@@ -48,69 +48,71 @@ NotificationCategory::Attachments NotificationCategory::recommendationAttachment
     }
 }
 
+// Never destroyed, each category: work on queues may still plan while the process exits.
 const NotificationCategory::Pointer& NotificationCategory::windowOpened() {
-    static const Pointer category = make("eating-window-opened");
+    static const auto& category = *new Pointer(make("eating-window-opened"));
     return category;
 }
 
 const NotificationCategory::Pointer& NotificationCategory::showRecommendation() {
-    static const Pointer category =
-        make("show-recommendation", {}, recommendationAttachments(platform::Bundle::main()));
+    static const auto& category = *new Pointer(
+        make("show-recommendation", {}, recommendationAttachments(platform::Bundle::main())));
     return category;
 }
 
 const NotificationCategory::Pointer& NotificationCategory::windowClosed() {
-    static const Pointer category = make("eating-window-closed", {WindowAction::editEatingWindow});
+    static const auto& category =
+        *new Pointer(make("eating-window-closed", {WindowAction::editEatingWindow}));
     return category;
 }
 
 const NotificationCategory::Pointer& NotificationCategory::hourBeforeFasting() {
-    static const Pointer category = make("hour-before-fasting");
+    static const auto& category = *new Pointer(make("hour-before-fasting"));
     return category;
 }
 
 const NotificationCategory::Pointer& NotificationCategory::hourBeforeWindow() {
-    static const Pointer category = make("hour-before-window");
+    static const auto& category = *new Pointer(make("hour-before-window"));
     return category;
 }
 
 const NotificationCategory::Pointer& NotificationCategory::halfOfFasting() {
-    static const Pointer category = make("half-of-fasting");
+    static const auto& category = *new Pointer(make("half-of-fasting"));
     return category;
 }
 
 const NotificationCategory::Pointer& NotificationCategory::flexibleWindowStatus() {
-    static const Pointer category =
-        make("flexible-window-status",
-             {WindowAction::closeEatingWindow, WindowAction::closeEatingWindowAndEdit});
+    static const auto& category =
+        *new Pointer(make("flexible-window-status", {WindowAction::closeEatingWindow,
+                                                     WindowAction::closeEatingWindowAndEdit}));
     return category;
 }
 
 const NotificationCategory::Pointer& NotificationCategory::flexibleWindowClosedAutomatically() {
-    static const Pointer category =
-        make("flexible-window-closed-automatically", {WindowAction::editEatingWindow});
+    static const auto& category = *new Pointer(
+        make("flexible-window-closed-automatically", {WindowAction::editEatingWindow}));
     return category;
 }
 
 const NotificationCategory::Pointer& NotificationCategory::waterTracker() {
-    static const Pointer category = make("water_tracker");
+    static const auto& category = *new Pointer(make("water_tracker"));
     return category;
 }
 
 const NotificationCategory::Pointer& NotificationCategory::challenges() {
-    static const Pointer category = make("challenges");
+    static const auto& category = *new Pointer(make("challenges"));
     return category;
 }
 
 const NotificationCategory::Pointer& NotificationCategory::weightLog() {
-    static const Pointer category = make("weightLog");
+    static const auto& category = *new Pointer(make("weightLog"));
     return category;
 }
 
 void NotificationCategory::registerCategories() {
-    static const std::vector<Pointer> registered{windowOpened(), windowClosed(),
-                                                 flexibleWindowStatus(),
-                                                 flexibleWindowClosedAutomatically()};
+    static const auto& registered =
+        *new std::vector<Pointer>{windowOpened(), windowClosed(), flexibleWindowStatus(),
+                                  flexibleWindowClosedAutomatically()};
     std::vector<platform::UNNotificationCategory> categories;
     for (const auto& category : registered) categories.push_back(platformCategory(*category));
     platform::UNUserNotificationCenter::current()->setNotificationCategories(std::move(categories));

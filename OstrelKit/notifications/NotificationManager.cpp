@@ -9,13 +9,14 @@ namespace ostrel {
 namespace {
 
 // Reads and assignments may come from any thread; a lock keeps them whole.
+// Never destroyed: work on queues may still ask for the manager while the process exits.
 std::mutex& sharedMutex() {
-    static std::mutex mutex;
+    static auto& mutex = *new std::mutex;
     return mutex;
 }
 
 std::shared_ptr<NotificationManagerProtocol>& sharedManager() {
-    static std::shared_ptr<NotificationManagerProtocol> manager;
+    static auto& manager = *new std::shared_ptr<NotificationManagerProtocol>;
     return manager;
 }
 

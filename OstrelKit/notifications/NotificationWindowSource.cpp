@@ -9,13 +9,14 @@ namespace ostrel {
 
 namespace {
 
+// Never destroyed: work on queues may still plan while the process exits.
 std::mutex& sourceMutex() {
-    static std::mutex mutex;
+    static auto& mutex = *new std::mutex;
     return mutex;
 }
 
 std::shared_ptr<NotificationWindowSource>& installedSource() {
-    static std::shared_ptr<NotificationWindowSource> source;
+    static auto& source = *new std::shared_ptr<NotificationWindowSource>;
     return source;
 }
 
@@ -73,7 +74,8 @@ std::shared_ptr<const Window> NotificationWindowSource::windowBefore(
 }
 
 std::shared_ptr<NotificationWindowSource> NotificationWindowSource::shared() {
-    static const auto windowManagerSource = std::make_shared<SharedWindowManagerSource>();
+    static const auto& windowManagerSource = *new std::shared_ptr<NotificationWindowSource>(
+        std::make_shared<SharedWindowManagerSource>());
     std::lock_guard lock(sourceMutex());
     if (installedSource()) return installedSource();
     return windowManagerSource;

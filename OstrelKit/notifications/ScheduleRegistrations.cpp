@@ -21,13 +21,14 @@ namespace {
 
 using platform::Date;
 
+// Never destroyed: work on queues may still plan while the process exits.
 std::mutex& planMutex() {
-    static std::mutex mutex;
+    static auto& mutex = *new std::mutex;
     return mutex;
 }
 
 ScheduleRegistrations::WindowPlan& installedPlan() {
-    static ScheduleRegistrations::WindowPlan plan;
+    static auto& plan = *new ScheduleRegistrations::WindowPlan;
     return plan;
 }
 

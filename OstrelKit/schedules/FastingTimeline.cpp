@@ -2,10 +2,11 @@
 
 namespace ostrel {
 
+// Never destroyed: work on queues may still list the cases while the process exits.
 const std::vector<FastingTimeline>& FastingTimeline::allCases() {
-    static const std::vector<FastingTimeline> cases{period1, period2,  period3,  period4,
-                                                    period5, period6,  period7,  period8,
-                                                    period9, period10, period11, period12};
+    static const auto& cases =
+        *new std::vector<FastingTimeline>{period1, period2, period3, period4,  period5,  period6,
+                                          period7, period8, period9, period10, period11, period12};
     return cases;
 }
 

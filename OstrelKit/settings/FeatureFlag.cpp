@@ -25,7 +25,8 @@ bool FeatureFlag::Condition::isEnabled() const {
 }
 
 const FeatureFlag& FeatureFlag::socialService() {
-    static const FeatureFlag flag(Condition::disabled());
+    // Never destroyed: work on queues may still ask while the process exits.
+    static const auto& flag = *new FeatureFlag(Condition::disabled());
     return flag;
 }
 

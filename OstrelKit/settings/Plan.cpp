@@ -13,13 +13,14 @@ std::optional<Plan> Plan::fromRawValue(int rawValue) {
     return Plan(static_cast<Value>(rawValue));
 }
 
+// Never destroyed: work on queues may still list the cases while the process exits.
 const std::vector<Plan>& Plan::allCases() {
-    static const std::vector<Plan> cases = [] {
+    static const auto& cases = *new std::vector<Plan>([] {
         std::vector<Plan> all;
         for (int raw = manual; raw <= flexibleAdvanced; ++raw)
             all.emplace_back(static_cast<Value>(raw));
         return all;
-    }();
+    }());
     return cases;
 }
 
@@ -49,7 +50,7 @@ std::optional<PlanControlMode> PlanControlMode::fromRawValue(int rawValue) {
 }
 
 const std::vector<PlanControlMode>& PlanControlMode::allCases() {
-    static const std::vector<PlanControlMode> cases{auto_, manual};
+    static const auto& cases = *new std::vector<PlanControlMode>{auto_, manual};
     return cases;
 }
 

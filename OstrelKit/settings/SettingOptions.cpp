@@ -22,8 +22,9 @@ struct FastDurationSource {
     WindowHistoryDisplayMode::FastDurationProvider provider;
 };
 
+// Never destroyed: work on queues may still read settings while the process exits.
 FastDurationSource& fastDurationSource() {
-    static FastDurationSource source;
+    static auto& source = *new FastDurationSource;
     return source;
 }
 

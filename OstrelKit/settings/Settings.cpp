@@ -87,8 +87,10 @@ struct StoreReference {
     std::shared_ptr<platform::UserDefaults> store;
 };
 
+// Never destroyed, as every record below: work on queues may still read settings while the
+// process exits.
 StoreReference& storeReference() {
-    static StoreReference reference;
+    static auto& reference = *new StoreReference;
     return reference;
 }
 
@@ -118,17 +120,17 @@ class FrozenRecord {
 };
 
 FrozenRecord<Setting::PrimitiveSetting<Date>>& scheduleTimeRecord() {
-    static FrozenRecord<Setting::PrimitiveSetting<Date>> record;
+    static auto& record = *new FrozenRecord<Setting::PrimitiveSetting<Date>>;
     return record;
 }
 
 FrozenRecord<Setting::NSCodingSetting<platform::UnitVolume>>& volumeUnitRecord() {
-    static FrozenRecord<Setting::NSCodingSetting<platform::UnitVolume>> record;
+    static auto& record = *new FrozenRecord<Setting::NSCodingSetting<platform::UnitVolume>>;
     return record;
 }
 
 FrozenRecord<Setting::EnumSetting<DayOfWeek>>& firstDayOfWeekRecord() {
-    static FrozenRecord<Setting::EnumSetting<DayOfWeek>> record;
+    static auto& record = *new FrozenRecord<Setting::EnumSetting<DayOfWeek>>;
     return record;
 }
 
@@ -177,10 +179,10 @@ void Setting::reportArchivingFailure(const std::string& key, const std::exceptio
 // ---------------------------------------------------------------------------------------
 // The registry.
 
-#define OSTREL_SETTING(Kind, Type, name, key, defaultValue) \
-    const Setting::Kind<Type>& Setting::name() {            \
-        static const Kind<Type> record(key, defaultValue);  \
-        return record;                                      \
+#define OSTREL_SETTING(Kind, Type, name, key, defaultValue)             \
+    const Setting::Kind<Type>& Setting::name() {                        \
+        static const auto& record = *new Kind<Type>(key, defaultValue); \
+        return record;                                                  \
     }
 
 OSTREL_SETTING(EnumSettingWithNil, FastingPlan, activeFastingPlan, kActiveFastingPlanKey,

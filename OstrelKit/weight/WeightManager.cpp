@@ -45,8 +45,9 @@ WeightManager::WeightManager(std::shared_ptr<WeightManagerDataStore> dataStore)
     : dataStore_(std::move(dataStore)) {}
 
 const std::shared_ptr<WeightManager>& WeightManager::shared() {
-    static const auto instance =
-        std::make_shared<WeightManager>(WeightManagerDataStoreType::healthKit);
+    // Never destroyed: its stores' queues may still use it while the process exits.
+    static const auto& instance = *new std::shared_ptr<WeightManager>(
+        std::make_shared<WeightManager>(WeightManagerDataStoreType::healthKit));
     return instance;
 }
 

@@ -98,8 +98,9 @@ struct ClassTable {
     std::set<std::string, std::less<>> mappedOnly;
 };
 
+// Never destroyed: work on queues may still unarchive while the process exits.
 ClassTable& classTable() {
-    static ClassTable table;
+    static auto& table = *new ClassTable;
     return table;
 }
 
@@ -194,7 +195,7 @@ bool NSKeyedUnarchiver::containsValue(const std::string& key) const {
 }
 
 const std::string& NSKeyedUnarchiver::currentArchivedClassName() const {
-    static const std::string none;
+    static const auto& none = *new std::string;
     return decoding_.empty() ? none : decoding_.back().className;
 }
 

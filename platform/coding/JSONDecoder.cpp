@@ -34,7 +34,8 @@ constexpr const char* kNotBase64 = "Encountered Data is not valid Base64.";
 constexpr const char* kDictionaryType = "Dictionary<String, Any>";
 constexpr const char* kArrayType = "Array<Any>";
 
-const Json kNull;
+// Never destroyed: work on queues may still decode while the process exits.
+const Json& kNull = *new Json;
 
 // Builds the tree from the parser's events, refusing nesting beyond the limit before it
 // is built, and without the parser's duplicate-key search (quadratic in the key count).

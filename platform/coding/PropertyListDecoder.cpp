@@ -21,8 +21,9 @@ constexpr const char* kUnkeyedTypeName = "Array<Any>";
 
 using Root = std::shared_ptr<const PropertyListValue>;
 
+// Never destroyed: work on queues may still decode while the process exits.
 const PropertyListValue& nullValue() {
-    static const PropertyListValue value(kNullText);
+    static const auto& value = *new PropertyListValue(kNullText);
     return value;
 }
 

@@ -8,13 +8,14 @@ namespace platform {
 
 namespace {
 
+// Never destroyed: work on queues may still read the clock while the process exits.
 std::mutex& clockMutex() {
-    static std::mutex mutex;
+    static auto& mutex = *new std::mutex;
     return mutex;
 }
 
 Clock::Source& clockSource() {
-    static Clock::Source source;
+    static auto& source = *new Clock::Source;
     return source;
 }
 

@@ -28,13 +28,14 @@ std::uint64_t systemSeed() {
     return (static_cast<std::uint64_t>(device()) << 32) ^ device();
 }
 
+// Never destroyed: work on queues may still draw numbers while the process exits.
 std::mutex& mutex() {
-    static std::mutex instance;
+    static auto& instance = *new std::mutex;
     return instance;
 }
 
 Generator& generator() {
-    static Generator instance(systemSeed());
+    static auto& instance = *new Generator(systemSeed());
     return instance;
 }
 

@@ -15,13 +15,14 @@ namespace platform {
 
 namespace {
 
+// Never destroyed: work on queues may still log while the process exits.
 std::mutex& logMutex() {
-    static std::mutex mutex;
+    static auto& mutex = *new std::mutex;
     return mutex;
 }
 
 SystemLog::Sink& logSink() {
-    static SystemLog::Sink sink;
+    static auto& sink = *new SystemLog::Sink;
     return sink;
 }
 

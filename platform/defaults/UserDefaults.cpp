@@ -72,8 +72,9 @@ std::string writeError(sqlite3* db, const sqlite::Statement& statement) {
 
 // An unusable suite is reported once per file and process, not on every access.
 void logUnusableOnce(const std::filesystem::path& path, const std::string& reason) {
-    static std::mutex mutex;
-    static std::set<std::string> reported;
+    // Never destroyed: work on queues may still open suites while the process exits.
+    static auto& mutex = *new std::mutex;
+    static auto& reported = *new std::set<std::string>;
     std::lock_guard lock(mutex);
     if (!reported.insert(path.string()).second) return;
     logLine("cannot use " + path.string() + " (" + reason +
@@ -165,8 +166,9 @@ SetupProblem problemOf(int rc, const std::string& reason) {
 
 SetupProblem problemOf(int rc) { return problemOf(rc, sqlite::describe(rc)); }
 
-std::mutex checkedMutex;
-std::set<std::string> checkedPaths;
+// Never destroyed, as the files reported.
+std::mutex& checkedMutex = *new std::mutex;
+std::set<std::string>& checkedPaths = *new std::set<std::string>;
 
 // Decides, without writing, whether the file may be used: it is empty, or one of our
 // suites. A whole-file check runs on the first open in the process, since a file can carry
@@ -233,8 +235,9 @@ std::string fileUri(const std::filesystem::path& path, const char* query) {
 }  // namespace
 
 std::shared_ptr<UserDefaults> UserDefaults::standard() {
-    static std::mutex mutex;
-    static std::shared_ptr<UserDefaults> current;
+    // Never destroyed: work on queues may still read the defaults while the process exits.
+    static auto& mutex = *new std::mutex;
+    static auto& current = *new std::shared_ptr<UserDefaults>;
     std::lock_guard lock(mutex);
     std::optional<std::filesystem::path> path = suitePath(kStandardSuiteName);
     if (!current || current->path_ != *path) {

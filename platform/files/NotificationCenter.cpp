@@ -55,7 +55,8 @@ class NotificationCenter::Observer {
 };
 
 NotificationCenter& NotificationCenter::defaultCenter() {
-    static NotificationCenter center;
+    // Never destroyed: work on queues may still post while the process exits.
+    static auto& center = *new NotificationCenter;
     return center;
 }
 

@@ -8,13 +8,14 @@ namespace platform {
 
 namespace {
 
+// Never destroyed: work on queues may still ask for the store while the process exits.
 std::mutex& storeMutex() {
-    static std::mutex mutex;
+    static auto& mutex = *new std::mutex;
     return mutex;
 }
 
 std::shared_ptr<UbiquityStore>& installedStore() {
-    static std::shared_ptr<UbiquityStore> store;
+    static auto& store = *new std::shared_ptr<UbiquityStore>;
     return store;
 }
 

@@ -22,19 +22,21 @@ void log(const std::string& message) { SystemLog::write("HKHealthStore: " + mess
 
 // A database that cannot be used is reported once per file and process.
 void logProblemOnce(const std::filesystem::path& path, const std::string& problem) {
-    static std::mutex mutex;
-    static std::set<std::string> reported;
+    // Never destroyed: work on queues may still open stores while the process exits.
+    static auto& mutex = *new std::mutex;
+    static auto& reported = *new std::set<std::string>;
     std::lock_guard lock(mutex);
     if (reported.insert(path.string()).second) log(problem);
 }
 
+// Never destroyed, as the reported files.
 std::mutex& promptMutex() {
-    static std::mutex mutex;
+    static auto& mutex = *new std::mutex;
     return mutex;
 }
 
 HKHealthStore::AuthorizationPrompt& installedPrompt() {
-    static HKHealthStore::AuthorizationPrompt prompt;
+    static auto& prompt = *new HKHealthStore::AuthorizationPrompt;
     return prompt;
 }
 

@@ -178,8 +178,9 @@ bool contains(std::initializer_list<Component> components, Component c) {
 // Calendars are built from one prototype per zone and locale: reading a locale's week data
 // is far dearer than cloning.
 std::unique_ptr<icu::Calendar> prototypeClone(const TimeZone& zone, const Locale& locale) {
-    static std::mutex mutex;
-    static std::map<std::string, std::unique_ptr<icu::Calendar>> prototypes;
+    // Never destroyed: work on queues may still make calendars while the process exits.
+    static auto& mutex = *new std::mutex;
+    static auto& prototypes = *new std::map<std::string, std::unique_ptr<icu::Calendar>>;
     const std::string key = zone.identifier() + '\n' + locale.identifier();
     std::lock_guard lock(mutex);
     auto& prototype = prototypes[key];

@@ -39,8 +39,9 @@ icu::DateFormat::EStyle icuStyle(DateFormatter::Style style) {
 // The locale's pattern for a pair of styles; looked up once per locale and pair.
 std::string stylePattern(DateFormatter::Style dateStyle, DateFormatter::Style timeStyle,
                          const Locale& locale) {
-    static std::mutex mutex;
-    static std::map<std::string, std::string> patterns;
+    // Never destroyed: work on queues may still format while the process exits.
+    static auto& mutex = *new std::mutex;
+    static auto& patterns = *new std::map<std::string, std::string>;
     const std::string key = std::to_string(static_cast<int>(dateStyle)) +
                             std::to_string(static_cast<int>(timeStyle)) + locale.identifier();
     std::lock_guard lock(mutex);
@@ -63,8 +64,9 @@ std::string stylePattern(DateFormatter::Style dateStyle, DateFormatter::Style ti
 template <class Fn>
 auto withIcuFormatter(const std::string& pattern, const Locale& locale, const TimeZone& zone,
                       bool lenient, Fn fn) -> decltype(fn(std::declval<icu::SimpleDateFormat&>())) {
-    static std::mutex mutex;
-    static std::map<std::string, std::unique_ptr<icu::SimpleDateFormat>> formatters;
+    // Never destroyed, as the patterns.
+    static auto& mutex = *new std::mutex;
+    static auto& formatters = *new std::map<std::string, std::unique_ptr<icu::SimpleDateFormat>>;
     const std::string key =
         pattern + '\n' + locale.identifier() + '\n' + zone.identifier() + (lenient ? "\nL" : "");
     std::lock_guard lock(mutex);

@@ -42,8 +42,9 @@ std::optional<PluralCategory> pluralCategoryFromName(std::string_view name) {
 PluralRules::PluralRules(std::shared_ptr<const Impl> impl) : impl_(std::move(impl)) {}
 
 std::shared_ptr<const PluralRules> PluralRules::forLocale(const std::string& localeIdentifier) {
-    static std::mutex mutex;
-    static std::map<std::string, std::shared_ptr<const PluralRules>> cache;
+    // Never destroyed: work on queues may still ask while the process exits.
+    static auto& mutex = *new std::mutex;
+    static auto& cache = *new std::map<std::string, std::shared_ptr<const PluralRules>>;
     std::lock_guard lock(mutex);
     if (auto found = cache.find(localeIdentifier); found != cache.end()) return found->second;
 

@@ -394,8 +394,9 @@ std::string resolvePlurals(const LocalizedFormat& format, const std::string& lan
 }
 
 std::string decimalSeparatorOf(const std::string& localeIdentifier) {
-    static std::mutex mutex;
-    static std::map<std::string, std::string> cache;
+    // Never destroyed: work on queues may still format while the process exits.
+    static auto& mutex = *new std::mutex;
+    static auto& cache = *new std::map<std::string, std::string>;
     std::lock_guard lock(mutex);
     if (auto found = cache.find(localeIdentifier); found != cache.end()) return found->second;
     std::string separator = ".";

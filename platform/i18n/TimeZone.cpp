@@ -426,8 +426,9 @@ std::unique_ptr<icu::BasicTimeZone> buildZone(const std::string& identifier) {
 
 // Zone rules are read once per name; the database does not change under a running process.
 std::optional<TimeZone> TimeZone::named(std::string_view identifier) {
-    static std::mutex mutex;
-    static std::map<std::string, std::shared_ptr<const Rules>, std::less<>> cache;
+    // Never destroyed: work on queues may still ask for zones while the process exits.
+    static auto& mutex = *new std::mutex;
+    static auto& cache = *new std::map<std::string, std::shared_ptr<const Rules>, std::less<>>;
     std::lock_guard lock(mutex);
     if (auto it = cache.find(identifier); it != cache.end()) {
         if (!it->second) return std::nullopt;
@@ -446,12 +447,12 @@ std::optional<TimeZone> TimeZone::named(std::string_view identifier) {
 
 TimeZone TimeZone::gmt() {
     if (auto zone = named(kGMTIdentifier)) return *zone;
-    // A system without the database still has GMT.
-    static const auto rules = std::make_shared<Rules>(
+    // A system without the database still has GMT. Never destroyed, as the named zones.
+    static const auto& rules = *new std::shared_ptr<Rules>(std::make_shared<Rules>(
         Rules{kGMTIdentifier,
               std::make_unique<icu::RuleBasedTimeZone>(
                   icu::UnicodeString(kGMTIdentifier),
-                  new icu::InitialTimeZoneRule(icu::UnicodeString(kGMTIdentifier), 0, 0))});
+                  new icu::InitialTimeZoneRule(icu::UnicodeString(kGMTIdentifier), 0, 0))}));
     static const bool completed = [] {
         UErrorCode status = U_ZERO_ERROR;
         static_cast<icu::RuleBasedTimeZone&>(*rules->zone).complete(status);

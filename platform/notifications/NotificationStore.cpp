@@ -108,22 +108,24 @@ UNNotificationCategory decodeCategory(const json& object) {
 
 // The fields of date components, in one table so coding both ways stays in step.
 const std::vector<std::pair<const char*, std::optional<int> DateComponents::*>>& componentFields() {
-    static const std::vector<std::pair<const char*, std::optional<int> DateComponents::*>> fields{
-        {"era", &DateComponents::era},
-        {"year", &DateComponents::year},
-        {"month", &DateComponents::month},
-        {"day", &DateComponents::day},
-        {"hour", &DateComponents::hour},
-        {"minute", &DateComponents::minute},
-        {"second", &DateComponents::second},
-        {"nanosecond", &DateComponents::nanosecond},
-        {"weekday", &DateComponents::weekday},
-        {"weekdayOrdinal", &DateComponents::weekdayOrdinal},
-        {"quarter", &DateComponents::quarter},
-        {"weekOfMonth", &DateComponents::weekOfMonth},
-        {"weekOfYear", &DateComponents::weekOfYear},
-        {"yearForWeekOfYear", &DateComponents::yearForWeekOfYear},
-    };
+    // Never destroyed: the centre's queue may still code requests while the process exits.
+    static const auto& fields =
+        *new std::vector<std::pair<const char*, std::optional<int> DateComponents::*>>{
+            {"era", &DateComponents::era},
+            {"year", &DateComponents::year},
+            {"month", &DateComponents::month},
+            {"day", &DateComponents::day},
+            {"hour", &DateComponents::hour},
+            {"minute", &DateComponents::minute},
+            {"second", &DateComponents::second},
+            {"nanosecond", &DateComponents::nanosecond},
+            {"weekday", &DateComponents::weekday},
+            {"weekdayOrdinal", &DateComponents::weekdayOrdinal},
+            {"quarter", &DateComponents::quarter},
+            {"weekOfMonth", &DateComponents::weekOfMonth},
+            {"weekOfYear", &DateComponents::weekOfYear},
+            {"yearForWeekOfYear", &DateComponents::yearForWeekOfYear},
+        };
     return fields;
 }
 

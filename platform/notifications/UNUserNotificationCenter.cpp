@@ -27,13 +27,14 @@ std::filesystem::path centrePath() {
     return suite->parent_path().parent_path() / kFolderName / kFileName;
 }
 
+// Never destroyed: the centre's queue may still ask while the process exits.
 std::mutex& promptMutex() {
-    static std::mutex mutex;
+    static auto& mutex = *new std::mutex;
     return mutex;
 }
 
 UNUserNotificationCenter::AuthorizationPrompt& installedPrompt() {
-    static UNUserNotificationCenter::AuthorizationPrompt prompt;
+    static auto& prompt = *new UNUserNotificationCenter::AuthorizationPrompt;
     return prompt;
 }
 
@@ -74,8 +75,9 @@ void logAll(const std::vector<std::string>& errors) {
 }  // namespace
 
 std::shared_ptr<UNUserNotificationCenter> UNUserNotificationCenter::current() {
-    static std::mutex mutex;
-    static std::shared_ptr<UNUserNotificationCenter> centre;
+    // Never destroyed, as the prompt.
+    static auto& mutex = *new std::mutex;
+    static auto& centre = *new std::shared_ptr<UNUserNotificationCenter>;
     std::lock_guard lock(mutex);
     std::filesystem::path path = centrePath();
     if (!centre || centre->path() != path) {

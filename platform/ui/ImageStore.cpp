@@ -66,8 +66,9 @@ std::optional<BundleImage> load(const std::filesystem::path& base) {
 std::optional<BundleImage> loadBundleImage(const std::string& name) {
     if (!isSafeResourceName(name)) return std::nullopt;
     auto base = platform::Bundle::main().resourcePath() / kImagesFolder / name;
-    static std::mutex mutex;
-    static std::map<std::filesystem::path, std::optional<BundleImage>> cache;
+    // Never destroyed: work on queues may still draw while the process exits.
+    static auto& mutex = *new std::mutex;
+    static auto& cache = *new std::map<std::filesystem::path, std::optional<BundleImage>>;
     std::lock_guard lock(mutex);
     auto found = cache.find(base);
     if (found != cache.end()) return found->second;

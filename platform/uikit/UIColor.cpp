@@ -62,8 +62,9 @@ std::optional<RGBA> RGBA::fromHex(const std::string& text) {
 std::optional<UIColor> UIColor::named(const std::string& name) {
     if (!isSafeResourceName(name)) return std::nullopt;
     auto path = Bundle::main().resourcePath() / kColorsFolder / (name + ".json");
-    static std::mutex mutex;
-    static std::map<std::filesystem::path, std::optional<UIColor>> cache;
+    // Never destroyed: work on queues may still draw while the process exits.
+    static auto& mutex = *new std::mutex;
+    static auto& cache = *new std::map<std::filesystem::path, std::optional<UIColor>>;
     std::lock_guard lock(mutex);
     auto found = cache.find(path);
     if (found != cache.end()) return found->second;
