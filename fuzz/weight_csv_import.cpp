@@ -27,6 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                ostrel::DataSource{"Health", "h"})};
     const std::string text(reinterpret_cast<const char*>(data), size);
     const auto added = ostrel::newWeightsFromCSV(text, existing);
+    // Every row is new, unreadable or logged already.
+    const auto rows = ostrel::readWeightCSV(text, existing);
+    check(rows.weights.size() == added.size());
+    check(rows.weights.size() + rows.unreadableRowCount + rows.loggedRowCount == rows.rowCount);
     for (const auto& weight : added) {
         check(std::isfinite(weight->weight()) && weight->weight() > 0);
         check(weight->source() == ostrel::DataSource::currentApp());

@@ -48,6 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ostrel::WindowManager manager(created);
     const auto added = manager.importData(text);
     check(manager.previousWindows().size() == added.size());
+    // Every row is read as a window or counted as unreadable; the import adds some of them.
+    const auto rows = ostrel::WindowCSV::read(text);
+    check(rows.windows.size() + rows.unreadableRowCount == rows.rowCount);
+    check(added.size() <= rows.windows.size());
     for (const auto& window : added) {
         check(window->endDate() && *window->endDate() >= window->startDate());
         if (const auto& name = window->noteImageName())
