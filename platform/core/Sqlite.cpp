@@ -3,11 +3,13 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstring>
 #include <system_error>
 #include <thread>
 #include <utility>
 
 #include "platform/core/DataFolder.h"
+#include "platform/core/PercentEncoding.h"
 
 namespace platform::sqlite {
 
@@ -133,28 +135,137 @@ bool run(Statement& statement, std::string* reason) {
     return false;
 }
 
+namespace {
+
+struct Problem {
+    int code;
+    std::string reason;
+};
+
+// Decides, without writing, whether the file may be used: it is empty (`empty`), or every
+// probe of `layoutSql` prepares. Statements are scoped: an unfinished one would hold its read
+// transaction open.
+std::optional<Problem> inspect(sqlite3* db, std::string_view kind,
+                               std::span<const char* const> layoutSql, bool& empty) {
+    {
+        Statement check(db, "PRAGMA quick_check");
+        const bool sound = check.step() && check.text(0) == "ok" && !check.step() && check.ok();
+        if (!sound) {
+            const int code = check.ok() ? SQLITE_CORRUPT : check.resultCode();
+            return Problem{code, check.ok() ? "the integrity check fails" : describe(code)};
+        }
+    }
+    {
+        Statement count(db, "SELECT count(*) FROM sqlite_schema");
+        if (!count.step()) return Problem{count.resultCode(), describe(count.resultCode())};
+        empty = count.integer(0) == 0;
+    }
+    if (empty) return std::nullopt;
+    for (const char* probe : layoutSql) {
+        Statement layout(db, probe);
+        // A database with other tables, or a table of ours with other columns, is someone else's.
+        if (!layout.ok()) {
+            return Problem{SQLITE_ERROR,
+                           "not a " + std::string(kind) + " database: " + layout.errorText()};
+        }
+    }
+    return std::nullopt;
+}
+
+// The file as an SQLite URI: the characters a URI gives a meaning are escaped.
+std::string fileUri(const std::filesystem::path& path, const char* query) {
+    constexpr auto plain = [](unsigned char c) {
+        return c != '%' && c != '?' && c != '#' && c >= 0x20;
+    };
+    return "file:" + addingPercentEncoding(path.string(), plain) + "?" + query;
+}
+
+// Commits in a write-ahead log beside the file, which a reader that ignores the log misses.
+bool holdsLoggedCommits(const std::filesystem::path& path) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path.string() + "-wal", error);
+    return !error && size > 0;
+}
+
+// Opens an existing store for reading only. In place while its shared-memory index can be
+// used; else as a file nobody changes, which is right only while no log holds commits.
+std::optional<std::string> openReadOnly(const std::filesystem::path& path, sqlite3** db,
+                                        std::string_view kind,
+                                        std::span<const char* const> layoutSql) {
+    std::string reason = "the file is not writable and cannot be read";
+    for (const char* query : {"mode=ro", "immutable=1"}) {
+        if (std::string_view(query) == "immutable=1" && holdsLoggedCommits(path)) break;
+        const std::string uri = fileUri(path, query);
+        int rc = sqlite3_open_v2(
+            uri.c_str(), db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc == SQLITE_OK) {
+            configure(*db);
+            bool empty = true;
+            auto problem = inspect(*db, kind, layoutSql, empty);
+            if (!problem && !empty) return std::nullopt;
+            if (problem && (unreadableAsDatabase(problem->code) || problem->code == SQLITE_ERROR))
+                reason = problem->reason;
+        }
+        sqlite3_close(*db);
+        *db = nullptr;
+    }
+    return reason;
+}
+
+// Failures of a file or folder this process may read but not write, or of a disk that
+// takes nothing more: the store may still be read.
+bool mayStillBeRead(int rc) {
+    const int primary = rc & 0xFF;
+    return primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY || primary == SQLITE_PERM ||
+           primary == SQLITE_IOERR || primary == SQLITE_FULL;
+}
+
+}  // namespace
+
+std::string noDataFolderReason() {
+    const std::string variable = appNames().variable;
+    return variable.empty() ? "no data folder: the program has named none"
+                            : "no data folder: neither " + variable + " nor HOME is set";
+}
+
 std::optional<std::string> openStore(const std::filesystem::path& path, sqlite3** db,
                                      std::string_view kind, std::span<const char* const> layoutSql,
-                                     std::span<const char* const> createSql) {
+                                     std::span<const char* const> createSql, bool* readOnly) {
     *db = nullptr;
-    if (path.empty()) {
-        const std::string variable = appNames().variable;
-        return "no data folder: neither " + (variable.empty() ? "its variable" : variable) +
-               " nor HOME is set";
-    }
-    std::error_code error;
-    std::filesystem::create_directories(path.parent_path(), error);
-    if (error) return "cannot create the folder of " + path.string() + ": " + error.message();
-    int rc =
-        sqlite3_open_v2(path.c_str(), db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    auto fail = [&](const std::string& reason) {
+    if (readOnly) *readOnly = false;
+    if (path.empty()) return noDataFolderReason();
+    auto fail = [&](std::string reason) {
+        // The system's reason where a system call failed ("disk I/O error (No space left)").
+        if (const int number = *db ? sqlite3_system_errno(*db) : 0; number != 0)
+            reason += std::string(" (") + std::strerror(number) + ")";
         sqlite3_close(*db);
         *db = nullptr;
         return "cannot use " + path.string() + " (" + reason +
                "); nothing is read from it or written to it, and the file is left as it is";
     };
-    if (rc != SQLITE_OK) return fail(describe(rc));
+    // Falls back to reading only, where the caller takes that.
+    auto readInstead = [&](const std::string& reason) -> std::optional<std::string> {
+        sqlite3_close(*db);
+        *db = nullptr;
+        if (!readOnly) return fail(reason);
+        std::error_code missing;
+        if (!std::filesystem::exists(path, missing)) return fail(reason);
+        if (auto problem = openReadOnly(path, db, kind, layoutSql)) return fail(*problem);
+        *readOnly = true;
+        return std::nullopt;
+    };
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+    if (error) return readInstead("cannot create its folder: " + error.message());
+    int rc =
+        sqlite3_open_v2(path.c_str(), db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        if (mayStillBeRead(rc)) return readInstead(describe(rc));
+        return fail(describe(rc));
+    }
+    // SQLite opens a file it may not write for reading without saying so.
+    if (sqlite3_db_readonly(*db, "main") == 1) return readInstead("the file is not writable");
     configure(*db);
 
     // Decide without writing whether the file is ours (or empty), and only then set it up.
@@ -162,40 +273,15 @@ std::optional<std::string> openStore(const std::filesystem::path& path, sqlite3*
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMilliseconds);
     for (;;) {
-        std::optional<std::pair<int, std::string>> problem;
-        {
-            Statement check(*db, "PRAGMA quick_check");
-            const bool sound = check.step() && check.text(0) == "ok" && !check.step() && check.ok();
-            if (!sound) {
-                const int code = sqlite3_errcode(*db);
-                problem = {code, check.ok() ? "the integrity check fails" : describe(code)};
-            }
-        }
-        if (!problem) {
-            bool empty = false;
-            {
-                Statement count(*db, "SELECT count(*) FROM sqlite_schema");
-                if (!count.step()) {
-                    problem = {sqlite3_errcode(*db), describe(sqlite3_errcode(*db))};
-                } else {
-                    empty = count.integer(0) == 0;
-                }
-            }
-            if (!problem && !empty) {
-                for (const char* probe : layoutSql) {
-                    Statement layout(*db, probe);
-                    if (!layout.ok()) {
-                        problem = {SQLITE_ERROR, "not a " + std::string(kind) +
-                                                     " database: " + layout.errorText()};
-                        break;
-                    }
-                }
-            }
-        }
+        bool empty = false;
+        std::optional<Problem> problem = inspect(*db, kind, layoutSql, empty);
+        // Only now may anything be written. WAL lets readers and the one writer proceed at
+        // once; NORMAL sync keeps every commit atomic across a crash of the process (a power
+        // loss may drop the last commits, never half of one).
         if (!problem) {
             for (const char* sql : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL"}) {
                 if (int code = execute(*db, sql); code != SQLITE_OK) {
-                    problem = {code, describe(code)};
+                    problem = Problem{code, describe(code)};
                     break;
                 }
             }
@@ -203,16 +289,18 @@ std::optional<std::string> openStore(const std::filesystem::path& path, sqlite3*
         if (!problem) {
             for (const char* sql : createSql) {
                 if (int code = execute(*db, sql); code != SQLITE_OK) {
-                    problem = {code, describe(code)};
+                    problem = Problem{code, describe(code)};
                     break;
                 }
             }
         }
         if (!problem) return std::nullopt;
-        if (!transient(problem->first) || std::chrono::steady_clock::now() >= deadline) {
-            return fail(problem->second);
+        if (transient(problem->code) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (mayStillBeRead(problem->code)) return readInstead(problem->reason);
+        return fail(problem->reason);
     }
 }
 

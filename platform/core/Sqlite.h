@@ -101,8 +101,15 @@ bool run(Statement& statement, std::string* reason);
 // is waited for. Returns the problem that makes the file unusable (the file is then left as
 // it is and *db is null), or none with *db open. `kind` names the store in the problem
 // ("health": "not a health database").
+//
+// With `readOnly` given, an existing store that cannot be written (a read-only folder or
+// file, a full disk) is opened for reading only and *readOnly says so; writes on it then
+// fail with SQLITE_READONLY. Without it such a store is a problem.
 std::optional<std::string> openStore(const std::filesystem::path& path, sqlite3** db,
                                      std::string_view kind, std::span<const char* const> layoutSql,
-                                     std::span<const char* const> createSql);
+                                     std::span<const char* const> createSql,
+                                     bool* readOnly = nullptr);
+// The problem of a store whose path is empty because there is no data folder.
+std::string noDataFolderReason();
 
 }  // namespace platform::sqlite

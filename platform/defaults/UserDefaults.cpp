@@ -1,16 +1,15 @@
 #include "platform/defaults/UserDefaults.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <map>
 #include <set>
 #include <string_view>
-#include <system_error>
-#include <thread>
 
 #include "platform/core/DataFolder.h"
 #include "platform/core/FileSizeLimit.h"
@@ -33,11 +32,9 @@ constexpr std::string_view kSuiteFileExtension = ".sqlite";
 constexpr std::string_view kLongestCompanionSuffix = ".sqlite-wal";
 constexpr std::size_t kMaximumFileNameLength = 255;
 
-constexpr const char* kCreateTableSql =
-    "CREATE TABLE IF NOT EXISTS defaults (key TEXT PRIMARY KEY NOT NULL, value BLOB NOT NULL)";
-constexpr const char* kQuickCheckSql = "PRAGMA quick_check";
-constexpr const char* kCountSchemaSql = "SELECT count(*) FROM sqlite_schema";
-constexpr const char* kLayoutSql = "SELECT key, value FROM defaults LIMIT 0";
+constexpr const char* kCreateSql[] = {
+    "CREATE TABLE IF NOT EXISTS defaults (key TEXT PRIMARY KEY NOT NULL, value BLOB NOT NULL)"};
+constexpr const char* kLayoutSql[] = {"SELECT key, value FROM defaults LIMIT 0"};
 constexpr const char* kSelectSql = "SELECT value FROM defaults WHERE key = ?1";
 constexpr const char* kSelectAllSql = "SELECT key, value FROM defaults";
 constexpr const char* kUpsertSql =
@@ -71,14 +68,13 @@ std::string writeError(sqlite3* db, const sqlite::Statement& statement) {
 }
 
 // An unusable suite is reported once per file and process, not on every access.
-void logUnusableOnce(const std::filesystem::path& path, const std::string& reason) {
+void logUnusableOnce(const std::string& file, const std::string& problem) {
     // Never destroyed: work on queues may still open suites while the process exits.
     static auto& mutex = *new std::mutex;
     static auto& reported = *new std::set<std::string>;
     std::lock_guard lock(mutex);
-    if (!reported.insert(path.string()).second) return;
-    logLine("cannot use " + path.string() + " (" + reason +
-            "); its values read as absent, writes are refused, and the file is left untouched");
+    if (!reported.insert(file).second) return;
+    logLine(problem);
 }
 
 // Escapes everything but [A-Za-z0-9._-] (and a leading dot) as %XX, so a name from outside
@@ -148,90 +144,6 @@ int executeKept(sqlite3* db, sqlite3_stmt*& statement, const char* sql) {
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-struct SetupProblem {
-    std::string reason;
-    bool transient;      // another process holds a lock: try again
-    bool writingDenied;  // the file or its folder may be read, not written
-};
-
-// Errors of a file or folder this process may read but not write.
-bool deniesWriting(int rc) {
-    const int primary = rc & 0xFF;
-    return primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY || primary == SQLITE_PERM;
-}
-
-SetupProblem problemOf(int rc, const std::string& reason) {
-    return {reason, sqlite::transient(rc), deniesWriting(rc)};
-}
-
-SetupProblem problemOf(int rc) { return problemOf(rc, sqlite::describe(rc)); }
-
-// Never destroyed, as the files reported.
-std::mutex& checkedMutex = *new std::mutex;
-std::set<std::string>& checkedPaths = *new std::set<std::string>;
-
-// Decides, without writing, whether the file may be used: it is empty, or one of our
-// suites. A whole-file check runs on the first open in the process, since a file can carry
-// a database header over pages of other bytes. `empty` tells whether it holds no tables.
-std::optional<SetupProblem> inspect(sqlite3* db, const std::filesystem::path& path, bool& empty) {
-    bool firstOpen;
-    {
-        std::lock_guard lock(checkedMutex);
-        firstOpen = !checkedPaths.count(path.string());
-    }
-    // Statements are scoped: an unfinished one would hold its read transaction open.
-    if (firstOpen) {
-        Statement check(db, kQuickCheckSql);
-        bool sound = check.step() && check.text(0) == "ok" && !check.step() && check.ok();
-        if (!sound) {
-            return check.ok() ? problemOf(SQLITE_CORRUPT) : problemOf(check.resultCode());
-        }
-    }
-    {
-        Statement count(db, kCountSchemaSql);
-        if (!count.step()) return problemOf(count.resultCode());
-        empty = count.text(0) == "0";
-    }
-    if (!empty) {
-        // A database with other tables, or a table of that name with other columns, is
-        // someone else's.
-        Statement layout(db, kLayoutSql);
-        if (!layout.ok()) {
-            return problemOf(layout.resultCode(),
-                             std::string("not a defaults database: ") + sqlite3_errmsg(db));
-        }
-    }
-    return std::nullopt;
-}
-
-void markChecked(const std::filesystem::path& path) {
-    std::lock_guard lock(checkedMutex);
-    checkedPaths.insert(path.string());
-}
-
-// Inspects the file and only then sets it up.
-std::optional<SetupProblem> setUp(sqlite3* db, const std::filesystem::path& path) {
-    bool empty = false;
-    if (auto problem = inspect(db, path, empty)) return problem;
-    // Only now may anything be written. WAL lets readers and the one writer proceed at
-    // once; NORMAL sync keeps every commit atomic across a crash of the process (a power
-    // loss may drop the last commits, never half of one).
-    for (const char* sql :
-         {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL", kCreateTableSql}) {
-        if (int rc = execute(db, sql); rc != SQLITE_OK) return problemOf(rc);
-    }
-    markChecked(path);
-    return std::nullopt;
-}
-
-// The file as an SQLite URI: the characters a URI gives a meaning are escaped.
-std::string fileUri(const std::filesystem::path& path, const char* query) {
-    constexpr auto plain = [](unsigned char c) {
-        return c != '%' && c != '?' && c != '#' && c >= 0x20;
-    };
-    return "file:" + addingPercentEncoding(path.string(), plain) + "?" + query;
-}
-
 }  // namespace
 
 std::shared_ptr<UserDefaults> UserDefaults::standard() {
@@ -251,6 +163,30 @@ std::optional<std::filesystem::path> UserDefaults::pathForSuite(const std::strin
     return suitePath(suiteName);
 }
 
+std::shared_ptr<UserDefaults> UserDefaults::sharedSuite(const std::string& suiteName) {
+    std::optional<std::filesystem::path> path = pathForSuite(suiteName);
+    if (!path) return nullptr;
+    struct Cache {
+        std::mutex mutex;
+        pid_t owner = 0;
+        std::map<std::string, std::shared_ptr<UserDefaults>> suites;
+        // A parent's objects, which a forked child must neither use nor close.
+        std::vector<std::map<std::string, std::shared_ptr<UserDefaults>>> inherited;
+    };
+    // Never destroyed: queues may still read the suite while the process exits.
+    static Cache& cache = *new Cache;
+    std::lock_guard lock(cache.mutex);
+    if (const pid_t self = ::getpid(); cache.owner != self) {
+        if (!cache.suites.empty()) cache.inherited.push_back(std::exchange(cache.suites, {}));
+        cache.owner = self;
+    }
+    std::shared_ptr<UserDefaults>& entry = cache.suites[suiteName];
+    if (!entry || entry->path_ != *path) {
+        entry = std::shared_ptr<UserDefaults>(new UserDefaults(std::move(*path)));
+    }
+    return entry;
+}
+
 std::shared_ptr<UserDefaults> UserDefaults::suite(const std::string& suiteName) {
     std::optional<std::filesystem::path> path = pathForSuite(suiteName);
     if (!path) return nullptr;
@@ -267,86 +203,27 @@ UserDefaults::~UserDefaults() {
 }
 
 void UserDefaults::open() {
-    // Kept for the writes that will be refused.
-    const auto unusable = [this](const std::filesystem::path& file, const std::string& reason) {
-        unusableReason_ = reason;
-        logUnusableOnce(file, reason);
-    };
-    if (path_.empty()) {
-        const std::string variable = appNames().variable;
-        unusable(kStandardSuiteName,
-                 variable.empty() ? "no data folder: the program has named none"
-                                  : "no data folder: neither " + variable + " nor HOME is set");
-        return;
-    }
-    std::error_code error;
-    std::filesystem::create_directories(path_.parent_path(), error);
-    if (error) {
-        unusable(path_, "cannot create its folder: " + error.message());
-        return;
-    }
-    int rc =
-        sqlite3_open_v2(path_.c_str(), &db_,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        const std::string reason = writeError(db_, rc);
-        sqlite3_close(db_);
-        db_ = nullptr;
-        if (deniesWriting(rc) && openReadOnly()) return;
-        unusable(path_, reason);
-        return;
-    }
-    // SQLite opens a file it may not write for reading without saying so.
-    if (sqlite3_db_readonly(db_, "main") == 1) {
-        if (!openReadOnly()) unusable(path_, "the file is not writable and cannot be read");
-        return;
-    }
-    sqlite::configure(db_);
-    // Switching a new file to WAL takes a lock that the busy handler does not always wait
-    // for, so a process racing another one to create the suite retries for a while.
-    auto deadline = std::chrono::steady_clock::now() +
-                    std::chrono::milliseconds(sqlite::kBusyTimeoutMilliseconds);
-    std::optional<SetupProblem> problem;
-    while ((problem = setUp(db_, path_)) && problem->transient &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    if (problem) {
-        // A folder that cannot be written in holds no write-ahead index to read beside.
-        if (problem->writingDenied && openReadOnly()) return;
-        std::string reason = problem->reason;
-        if (const int number = sqlite3_system_errno(db_); number != 0)
-            reason += std::string(" (") + std::strerror(number) + ")";
-        unusable(path_, reason);
+    bool readOnly = false;
+    if (auto problem =
+            sqlite::openStore(path_, &db_, "defaults", kLayoutSql, kCreateSql, &readOnly)) {
+        problem_ = *problem;
+        // Kept for the writes that will be refused.
+        unusableReason_ = *problem;
+        logUnusableOnce(path_.empty() ? kStandardSuiteName : path_.string(), *problem);
         return;
     }
     usable_ = true;
+    readOnly_ = readOnly;
 }
 
-bool UserDefaults::openReadOnly() {
-    sqlite3_close(db_);
-    db_ = nullptr;
-    // A WAL database is read in place while its shared-memory index can be opened; in a
-    // folder that holds none and cannot take one, only as a file nobody changes.
-    for (const char* query : {"mode=ro", "immutable=1"}) {
-        const std::string uri = fileUri(path_, query);
-        int rc =
-            sqlite3_open_v2(uri.c_str(), &db_,
-                            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
-        if (rc == SQLITE_OK) {
-            sqlite::configure(db_);
-            bool empty = true;
-            if (!inspect(db_, path_, empty) && !empty) {
-                markChecked(path_);
-                usable_ = true;
-                readOnly_ = true;
-                return true;
-            }
-        }
-        sqlite3_close(db_);
-        db_ = nullptr;
-    }
-    return false;
+void UserDefaults::readFailed(const std::string& reason) const {
+    problem_ = "cannot read " + path_.string() + ": " + reason;
+    logLine(*problem_);
+}
+
+std::optional<std::string> UserDefaults::readProblem() const {
+    std::lock_guard lock(mutex_);
+    return problem_;
 }
 
 bool UserDefaults::isUsable() const {
@@ -372,7 +249,7 @@ std::vector<std::optional<Data>> UserDefaults::dataValues(
         if (!usable_) return values;
         // One read transaction: every key is read from the same state of the suite.
         if (int rc = executeKept(db_, begin_, "BEGIN"); rc != SQLITE_OK) {
-            logLine("cannot read " + path_.string() + ": " + sqlite3_errstr(rc));
+            readFailed(sqlite3_errstr(rc));
             return values;
         }
         for (std::size_t i = 0; i < keys.size(); ++i) values[i] = readStoredBytes(keys[i]);
@@ -394,7 +271,7 @@ std::optional<Data> UserDefaults::readStoredBytes(const std::string& key) const 
         const int rc =
             sqlite3_prepare_v3(db_, kSelectSql, -1, SQLITE_PREPARE_PERSISTENT, &select_, nullptr);
         if (rc != SQLITE_OK) {
-            logLine("cannot read " + path_.string() + ": " + sqlite3_errstr(rc));
+            readFailed(sqlite3_errstr(rc));
             sqlite3_finalize(select_);
             select_ = nullptr;
             return std::nullopt;
@@ -416,7 +293,7 @@ std::optional<Data> UserDefaults::readStoredBytes(const std::string& key) const 
         const int count = sqlite3_column_bytes(select_, 0);
         return bytes ? Data(bytes, static_cast<std::size_t>(count)) : Data();
     }
-    if (rc != SQLITE_DONE) logLine("cannot read " + path_.string() + ": " + sqlite3_errstr(rc));
+    if (rc != SQLITE_DONE) readFailed(sqlite3_errstr(rc));
     return std::nullopt;
 }
 
@@ -424,7 +301,7 @@ bool UserDefaults::write(const std::optional<Data>& bytes, const std::string& ke
                          const std::optional<PropertyListValue>* expected) {
     std::lock_guard lock(mutex_);
     if (!usable_) {
-        logUnusableOnce(path_, "not a database file");
+        logUnusableOnce(path_.string(), problem_.value_or("not a database file"));
         WriteFailures::record("cannot write " + path_.string() + ": " + unusableReason_);
         return false;
     }
@@ -582,7 +459,7 @@ bool UserDefaults::writeAll(
     const std::vector<std::pair<std::string, std::optional<PropertyListValue>>>* expected) {
     std::lock_guard lock(mutex_);
     if (!usable_) {
-        logUnusableOnce(path_, "not a database file");
+        logUnusableOnce(path_.string(), problem_.value_or("not a database file"));
         WriteFailures::record("cannot write " + path_.string() + ": " + unusableReason_);
         return false;
     }
@@ -640,9 +517,7 @@ PropertyListDictionary UserDefaults::dictionaryRepresentation() const {
             result.emplace(select.text(0), std::move(*value));
         }
     }
-    if (!select.done()) {
-        logLine("cannot read " + path_.string() + ": " + select.resultText());
-    }
+    if (!select.done()) readFailed(select.resultText());
     return result;
 }
 

@@ -25,7 +25,7 @@ namespace platform {
 //
 // Every read goes to the database: objects over one suite, in this process or another,
 // see each other's writes at once. An object may be used from any thread. An object
-// must not be carried across fork(); the child opens its own.
+// must not be carried across fork(); the child opens its own (sharedSuite() does).
 class UserDefaults {
   public:
     // The name of the process's own domain, which backs standard() and which suite() refuses.
@@ -38,6 +38,11 @@ class UserDefaults {
     // into a file name that stays in the Preferences folder. Never throws; a suite that
     // cannot be opened gives an object that is not usable.
     static std::shared_ptr<UserDefaults> suite(const std::string& suiteName);
+    // One object over the suite of that name per process, made on first use: every caller,
+    // on any thread, shares its connection. A new object when the data folder has moved, and
+    // in the child of a fork() (which leaves its parent's connections alone). Null where
+    // suite() gives null.
+    static std::shared_ptr<UserDefaults> sharedSuite(const std::string& suiteName);
     // The database file suite(suiteName) would open now (it follows the data folder), without
     // opening it; none where suite() gives null.
     static std::optional<std::filesystem::path> pathForSuite(const std::string& suiteName);
@@ -95,9 +100,14 @@ class UserDefaults {
     // False when the suite could not be opened as a database (a file of other bytes, a folder
     // that cannot be created): reads are empty, writes are refused, and the file is left as it is.
     bool isUsable() const;
+    // Why reads of this object may have missed stored values: the reason the suite could not
+    // be opened, or the last read that failed (a damaged page, an I/O error). None while
+    // every read has worked, so an absent value then means that nothing is stored. Reads
+    // keep answering as before (none); this tells "could not read" from "nothing stored".
+    std::optional<std::string> readProblem() const;
     // True when the suite could be opened for reading only (its folder or file is not
-    // writable, a read-only file system): reads work, and every write is refused with a
-    // message on standard error.
+    // writable, a read-only file system, a full disk): reads work, and every write is refused with
+    // a message on standard error.
     bool isReadOnly() const;
     // The database file of this suite.
     const std::filesystem::path& path() const { return path_; }
@@ -106,7 +116,8 @@ class UserDefaults {
     explicit UserDefaults(std::filesystem::path path);
     void open();
 
-    bool openReadOnly();
+    // With mutex_ held: keeps the reason for readProblem() and logs it.
+    void readFailed(const std::string& reason) const;
     std::optional<Data> storedBytes(const std::string& key) const;
     // With mutex_ held.
     std::optional<Data> readStoredBytes(const std::string& key) const;
@@ -128,6 +139,8 @@ class UserDefaults {
     bool readOnly_ = false;
     // Why the suite could not be opened, for the writes it refuses.
     std::string unusableReason_ = "not a database file";
+    // Why the suite could not be opened, or the last read that failed.
+    mutable std::optional<std::string> problem_;
 };
 
 }  // namespace platform

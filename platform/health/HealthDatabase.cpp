@@ -76,7 +76,9 @@ HealthDatabase::HealthDatabase(std::filesystem::path path) : path_(std::move(pat
 HealthDatabase::~HealthDatabase() { sqlite3_close(db_); }
 
 void HealthDatabase::open() {
-    problem_ = sqlite::openStore(path_, &db_, "health", kLayoutSql, kCreateSql);
+    // A store that cannot be written is still read; its writes then fail with their reason.
+    bool readOnly = false;
+    problem_ = sqlite::openStore(path_, &db_, "health", kLayoutSql, kCreateSql, &readOnly);
 }
 
 std::vector<HKQuantitySample> HealthDatabase::samples(

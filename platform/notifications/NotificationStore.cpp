@@ -200,7 +200,9 @@ NotificationStore::NotificationStore(std::filesystem::path path) : path_(std::mo
 NotificationStore::~NotificationStore() { sqlite3_close(db_); }
 
 void NotificationStore::open() {
-    problem_ = sqlite::openStore(path_, &db_, "notification", kLayoutSql, kCreateSql);
+    // A store that cannot be written is still read; its writes then fail with their reason.
+    bool readOnly = false;
+    problem_ = sqlite::openStore(path_, &db_, "notification", kLayoutSql, kCreateSql, &readOnly);
 }
 
 std::optional<std::int64_t> NotificationStore::integer(const std::string& key,
