@@ -16,24 +16,6 @@ namespace ostrel::widget {
 
 namespace {
 
-// The app group's suite, opened again only when its file has moved (a new $OSTREL_HOME):
-// opening it costs more than a whole request, as the last connection to close removes its
-// write-ahead log.
-class ReusedSuite {
-  public:
-    std::shared_ptr<platform::UserDefaults> get() {
-        std::lock_guard lock(mutex_);
-        const auto path = platform::UserDefaults::pathForSuite(std::string(kAppGroupIdentifier));
-        if (!suite_ || !path || suite_->path().native() != path->native())
-            suite_ = sharedUserDefaults();
-        return suite_;
-    }
-
-  private:
-    std::mutex mutex_;
-    std::shared_ptr<platform::UserDefaults> suite_;
-};
-
 // The main bundle's texts, found again only when the language or the resources folder
 // changes: the tables do not change while the program runs, and finding the bundle and its
 // language costs more than the rest of a request.
@@ -64,7 +46,7 @@ class RememberedTexts {
 
 ProviderSharedObjects ProviderSharedObjects::process() {
     return {
-        [reuse = std::make_shared<ReusedSuite>()] { return reuse->get(); },
+        [] { return sharedUserDefaults(); },
         [] { return Setting::planControlMode().value(); },
         [] { return platform::Clock::now(); },
         [] { return platform::Calendar::current(); },

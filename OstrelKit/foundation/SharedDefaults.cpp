@@ -9,7 +9,7 @@
 namespace ostrel {
 
 std::shared_ptr<platform::UserDefaults> sharedUserDefaults() {
-    auto defaults = platform::UserDefaults::suite(std::string(kAppGroupIdentifier));
+    auto defaults = platform::UserDefaults::sharedSuite(std::string(kAppGroupIdentifier));
     // The suite name is a build constant: no object means a wrongly built program.
     if (!defaults) platform::fatalError("The app group suite name is invalid.");
     if (!defaults->isUsable()) {
@@ -22,6 +22,23 @@ std::shared_ptr<platform::UserDefaults> sharedUserDefaults() {
         }
     }
     return defaults;
+}
+
+UnreadableValueBackup backUpUnreadableValue(platform::UserDefaults& defaults,
+                                            const std::string& backupKey, int slots,
+                                            const platform::PropertyListValue& value) {
+    for (int number = 1; number <= slots; ++number) {
+        const std::string key = number == 1 ? backupKey : backupKey + "." + std::to_string(number);
+        auto existing = defaults.object(key);
+        if (existing == value) return {key, false, false};
+        if (existing) continue;
+        if (defaults.setIfUnchanged(value, key, std::nullopt)) return {key, true, false};
+        // Another process may have made the same copy; an empty slot means the write failed.
+        existing = defaults.object(key);
+        if (existing == value) return {key, false, false};
+        if (!existing) return {};
+    }
+    return {std::nullopt, false, true};
 }
 
 namespace shared_defaults_detail {

@@ -14,9 +14,28 @@
 
 namespace ostrel {
 
-// A new object over the app group's suite on every call (nothing cached). A suite that
-// cannot be read or created is logged and reads as empty; its file is left untouched.
+// The process's one object over the app group's suite (see UserDefaults::sharedSuite). A
+// suite that cannot be read or created is logged and reads as empty (readProblem() tells
+// why); its file is left untouched.
 std::shared_ptr<platform::UserDefaults> sharedUserDefaults();
+
+// Where backUpUnreadableValue kept a value.
+struct UnreadableValueBackup {
+    // The key that keeps the value; none when the write failed or every slot is taken.
+    std::optional<std::string> key;
+    // Copied by this call, not found there already.
+    bool copied = false;
+    // Every slot holds another value.
+    bool slotsFull = false;
+};
+
+// Keeps a stored value that cannot be read under the first of `slots` backup keys
+// (`backupKey`, then `backupKey` ".2", ".3", ...) that is free or already holds it, so that a
+// later write under its own key loses nothing; an earlier, different backup is never
+// replaced.
+UnreadableValueBackup backUpUnreadableValue(platform::UserDefaults& defaults,
+                                            const std::string& backupKey, int slots,
+                                            const platform::PropertyListValue& value);
 
 namespace shared_defaults_detail {
 void logEncodingFailure(const std::string& key, const std::exception& error);

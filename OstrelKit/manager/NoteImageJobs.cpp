@@ -44,6 +44,19 @@ bool sharedStateLoadedCleanly() {
     return check && check();
 }
 
+bool isUpperHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+// "-" and a UUID as makeNoteImageName writes it: 8-4-4-4-12 upper-case hex digits.
+bool endsWithDashAndUUID(std::string_view stem) {
+    constexpr std::string_view kPattern = "-XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX";
+    if (stem.size() <= kPattern.size()) return false;
+    const std::string_view tail = stem.substr(stem.size() - kPattern.size());
+    for (std::size_t i = 0; i < kPattern.size(); ++i) {
+        if (kPattern[i] == '-' ? tail[i] != '-' : !isUpperHexDigit(tail[i])) return false;
+    }
+    return true;
+}
+
 // The names of the manager's windows, in allWindows() order; read on this thread only.
 std::vector<std::string> noteImageNames(const WindowManager& manager) {
     std::vector<std::string> names;
@@ -54,6 +67,14 @@ std::vector<std::string> noteImageNames(const WindowManager& manager) {
 }
 
 }  // namespace
+
+bool isNoteImageFileName(std::string_view name) {
+    for (std::string_view suffix : {kNoteImageStagingSuffix, kNoteImageExtension}) {
+        if (name.ends_with(suffix))
+            return endsWithDashAndUUID(name.substr(0, name.size() - suffix.size()));
+    }
+    return false;
+}
 
 void setSharedStateLoadedCleanly(SharedStateLoadedCleanly check) {
     auto& holder = loadCheckHolder();
@@ -71,7 +92,7 @@ void cleanOrphanedNoteImages(const platform::URL& documentsFolder,
         return;
     }
     for (const auto& entry : entries) {
-        if (!entry.ends_with(kNoteImageExtension) || noteImageNames.count(entry) != 0) continue;
+        if (!isNoteImageFileName(entry) || noteImageNames.count(entry) != 0) continue;
         LoggingManager::shared()->log(kCleaningOrphanedNoteImageMessage + entry);
         try {
             files.removeItem(documentsFolder.appendingPathComponent(entry));

@@ -57,27 +57,6 @@ std::optional<PropertyListValue> asValue(const std::optional<Data>& bytes) {
     return PropertyListValue(*bytes);
 }
 
-std::string backupKey(int slot) {
-    std::string key = WindowManager::kUnreadableBackupKey;
-    if (slot > 0) key += "." + std::to_string(slot + 1);
-    return key;
-}
-
-// Copies the bytes to the first backup slot that is free or already holds them.
-std::optional<std::string> backUp(platform::UserDefaults& defaults, const Data& bytes) {
-    for (int slot = 0; slot < WindowManager::kUnreadableBackupSlots; ++slot) {
-        const std::string key = backupKey(slot);
-        const auto existing = defaults.object(key);
-        if (existing) {
-            if (defaults.data(key) == bytes) return key;
-            continue;
-        }
-        if (defaults.setIfUnchanged(PropertyListValue(bytes), key, std::nullopt)) return key;
-        if (defaults.data(key) == bytes) return key;  // another process made the same copy
-    }
-    return std::nullopt;
-}
-
 void installLogHandlers(WindowManager& manager) {
     manager.loggingHandler = [](const std::string& message) {
         LoggingManager::shared()->log(message);
@@ -101,6 +80,11 @@ std::shared_ptr<WindowManager> decodeJSON(const std::optional<Data>& bytes) {
     }
 }
 
+LastStoredRecordReading& lastReading() {
+    static LastStoredRecordReading holder;
+    return holder;
+}
+
 Loaded load(bool readOnly) {
     auto defaults = sharedUserDefaults();
     const std::optional<Data> stored = defaults->data(WindowManager::kWindowManagerKey);
@@ -111,6 +95,8 @@ Loaded load(bool readOnly) {
             WindowManager::unarchiveWindowManager(WindowManager::kWindowManagerKey, *defaults);
     const bool unreadable =
         stored && !stored->empty() && (!loaded.manager || loaded.manager->scheduleWasUnreadable());
+    // Asked after the reads: a suite that failed them may hold a state that was not seen.
+    const std::optional<std::string> storeProblem = defaults->readProblem();
     if (!loaded.manager) {
         loaded.manager =
             WindowManager::decodeWindowManager(WindowManager::DecodingStrategy::nsCoding_1_0);
@@ -118,24 +104,41 @@ Loaded load(bool readOnly) {
     }
     if (!loaded.manager) loaded.manager = std::make_shared<WindowManager>(now());
 
+    using Kind = StoredRecordReading::Kind;
+    StoredRecordReading reading;
+    if (storeProblem) {
+        reading = {Kind::storeUnreadable, *storeProblem};
+    } else if (unreadable) {
+        reading = {Kind::partlyUnreadable, WindowManager::kWindowManagerKey};
+    } else if (stored && !stored->empty()) {
+        reading = {Kind::read, {}};
+    } else {
+        reading = {loaded.fromOldestForm ? Kind::read : Kind::nothingStored, {}};
+    }
+
     if (!readOnly) {
-        bool blocked = false;
-        if (unreadable) {
-            const auto key = backUp(*defaults, *stored);
+        bool blocked = storeProblem.has_value();
+        if (unreadable && !storeProblem) {
+            const auto key = backUpUnreadableValue(*defaults, WindowManager::kUnreadableBackupKey,
+                                                   WindowManager::kUnreadableBackupSlots,
+                                                   PropertyListValue(*stored))
+                                 .key;
             blocked = !key;
+            if (key) reading.detail = *key;
             LoggingManager::shared()->debugFatalError(
                 "The stored window manager could not be read in full; " +
                 (key ? "its bytes are kept under " + *key + "."
                      : std::string("they could not be backed up, so it will not be saved.")));
         }
-        // A state not read in full may lack names of images that exist.
-        setSharedStateLoadedCleanly([clean = !unreadable] { return clean; });
+        // A state not read in full, or not read at all, may lack names of images that exist.
+        setSharedStateLoadedCleanly([clean = reading.kind == Kind::read] { return clean; });
         auto& shared = state();
         std::lock_guard lock(shared.mutex);
         shared.knownBytes = stored;
         shared.saveBlocked = blocked;
         loaded.manager->updateHandler = &WindowManager::sharedWindowManagerDidUpdate;
     }
+    lastReading().set(reading);
     installLogHandlers(*loaded.manager);
     return loaded;
 }
@@ -184,6 +187,10 @@ std::shared_ptr<WindowManager> WindowManager::shared() {
     }
     if (loaded.fromOldestForm) loaded.manager->scheduleLocalNotifications(now());
     return loaded.manager;
+}
+
+std::optional<StoredRecordReading> WindowManager::lastStoredStateReading() {
+    return lastReading().get();
 }
 
 void WindowManager::setShared(std::shared_ptr<WindowManager> manager) {

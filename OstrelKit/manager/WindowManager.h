@@ -10,6 +10,7 @@
 
 #include "OstrelKit/foundation/AnyCoders.h"
 #include "OstrelKit/foundation/DayOfWeek.h"
+#include "OstrelKit/foundation/StoredRecordReading.h"
 #include "OstrelKit/manager/NotesDelegate.h"
 #include "OstrelKit/schedules/Window.h"
 #include "OstrelKit/schedules/WindowSchedule.h"
@@ -168,6 +169,10 @@ class WindowManager : public std::enable_shared_from_this<WindowManager> {
     // bytes) before anything may save over them.
     static constexpr const char* kUnreadableBackupKey = "OLWindowManagerUnreadableBackupKey";
     static constexpr int kUnreadableBackupSlots = 16;
+    // How the last load of the stored state (shared(), sharedReadOnly(), a reload) read it:
+    // none before the first. The state loaded is empty both when nothing is stored and when
+    // nothing could be read; this tells them apart.
+    static std::optional<StoredRecordReading> lastStoredStateReading();
 
     // The stored forms, newest first: the order of trying them.
     enum class DecodingStrategy { codable_4_0, nsCoding_3_0, nsCoding_1_0 };
@@ -290,9 +295,10 @@ class WindowManager : public std::enable_shared_from_this<WindowManager> {
 
     // ---- Note images (defined in NoteImageJobs.cpp)
 
-    // Removes, in the background, the documents folder's ".jpg" files that no window of the
-    // shared manager names. The names are taken here, on the manager's thread, and nothing
-    // is removed unless the shared state loaded cleanly (see NoteImageJobs.h). Returns at once.
+    // Removes, in the background, the documents folder's note image files (see
+    // isNoteImageFileName) that no window of the shared manager names. The names are taken here, on
+    // the manager's thread, and nothing is removed unless the shared state was read in full from a
+    // stored record (see NoteImageJobs.h and lastStoredStateReading()). Returns at once.
     static void cleanSharedManagerOrphanedNoteImages();
     // Uploads every note image of the shared manager that the ubiquity container lacks.
     // Manager's thread; returns at once.

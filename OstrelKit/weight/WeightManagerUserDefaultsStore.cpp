@@ -17,10 +17,9 @@ namespace {
 // pathological storm of writers.
 constexpr int kMaximumWriteAttempts = 1000;
 
-std::string backupKey(int number) {
-    std::string key = WeightManagerUserDefaultsStore::kUnreadableWeightsBackupKey;
-    if (number > 1) key += "." + std::to_string(number);
-    return key;
+LastStoredRecordReading& lastWeightsReading() {
+    static LastStoredRecordReading holder;
+    return holder;
 }
 
 std::vector<std::shared_ptr<LoggedWeight>> converted(
@@ -43,15 +42,30 @@ WeightManagerUserDefaultsStore::WeightManagerUserDefaultsStore(bool stubbed)
           kBackgroundQueueLabel, platform::DispatchQoS::userInitiated)),
       state_(std::make_shared<State>()) {
     if (stubbed_) return;
+    using Kind = StoredRecordReading::Kind;
     auto defaults = sharedUserDefaults();
     const auto stored = defaults->object(kWeightsKey);
-    if (auto weights = readableWeights(stored)) {
+    StoredRecordReading reading;
+    if (auto problem = defaults->readProblem()) {
+        reading = {Kind::storeUnreadable, *problem};
+    } else if (auto weights = readableWeights(stored)) {
+        reading = {stored ? Kind::read : Kind::nothingStored, {}};
         state_->weights = std::move(*weights);
         state_->storedValue = stored;
     } else {
         // Copied now, while the bytes are certainly still there; the list starts empty.
-        backUpUnreadableWeights(*defaults, *stored);
+        reading = {Kind::partlyUnreadable, kWeightsKey};
+        if (backUpUnreadableWeights(*defaults, *stored)) {
+            reading.detail = backUpUnreadableValue(*defaults, kUnreadableWeightsBackupKey,
+                                                   kMaximumBackups, *stored)
+                                 .key.value_or(kWeightsKey);
+        }
     }
+    lastWeightsReading().set(std::move(reading));
+}
+
+std::optional<StoredRecordReading> WeightManagerUserDefaultsStore::lastStoredWeightsReading() {
+    return lastWeightsReading().get();
 }
 
 std::vector<std::shared_ptr<LoggedWeight>> WeightManagerUserDefaultsStore::weights() const {
@@ -227,22 +241,16 @@ WeightManagerUserDefaultsStore::readableWeights(
 
 bool WeightManagerUserDefaultsStore::backUpUnreadableWeights(
     platform::UserDefaults& defaults, const platform::PropertyListValue& stored) {
-    for (int number = 1; number <= kMaximumBackups; ++number) {
-        const std::string key = backupKey(number);
-        auto existing = defaults.object(key);
-        if (existing == stored) return true;
-        if (existing) continue;  // an earlier, different backup: never replaced
-        if (defaults.setIfUnchanged(stored, key, std::nullopt)) {
-            LoggingManager::shared()->debugFatalError(
-                std::string("The stored weights under \"") + kWeightsKey +
-                "\" could not be read; their bytes are kept under \"" + key +
-                "\" and the list starts empty.");
-            return true;
-        }
-        existing = defaults.object(key);
-        if (existing == stored) return true;
-        if (!existing) return false;  // the write failed
+    const UnreadableValueBackup backup =
+        backUpUnreadableValue(defaults, kUnreadableWeightsBackupKey, kMaximumBackups, stored);
+    if (backup.copied) {
+        LoggingManager::shared()->debugFatalError(
+            std::string("The stored weights under \"") + kWeightsKey +
+            "\" could not be read; their bytes are kept under \"" + *backup.key +
+            "\" and the list starts empty.");
     }
+    if (backup.key) return true;
+    if (!backup.slotsFull) return false;
     LoggingManager::shared()->debugFatalError(
         std::string("The stored weights under \"") + kWeightsKey +
         "\" could not be read and every backup key is taken; keeping them.");

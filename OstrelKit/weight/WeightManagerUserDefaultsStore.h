@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "OstrelKit/foundation/StoredRecordReading.h"
 #include "OstrelKit/weight/WeightManagerDataStore.h"
 #include "platform/coding/PropertyList.h"
 #include "platform/defaults/UserDefaults.h"
@@ -36,6 +37,10 @@ class WeightManagerUserDefaultsStore final : public WeightManagerDataStore {
 
     // Not stubbed: the list starts as the stored one (empty when none or unreadable).
     explicit WeightManagerUserDefaultsStore(bool stubbed);
+    // How the last store made in this process (not stubbed) read the stored weights; none
+    // before the first. The list is empty both when none are stored and when they could not
+    // be read; this tells them apart.
+    static std::optional<StoredRecordReading> lastStoredWeightsReading();
 
     bool isStubbed() const { return stubbed_; }
     // The list as last read or written, in kilograms, in the order added; shared records.

@@ -1046,13 +1046,18 @@ TEST_F(ProgramTest, NoteImageSetGetAndClean) {
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->width(), 16u);
 
-    // A file no window names goes; the window's own stays and still reads back.
+    // A note image no window names goes; the window's own stays and still reads back, and
+    // the user's own photo beside them is no note image.
     const auto folder = noteImageDocumentsFolder();
     ASSERT_TRUE(folder);
-    const std::filesystem::path orphan = folder->path() / "2023Jan01-orphan.jpg";
+    const std::filesystem::path orphan =
+        folder->path() / "2023Jan01-0123ABCD-4567-89EF-ABCD-0123456789AB.jpg";
+    const std::filesystem::path own = folder->path() / "my-wedding.jpg";
     std::filesystem::copy_file(photo, orphan);
+    std::filesystem::copy_file(photo, own);
     ok({"note", "clean"});
     EXPECT_FALSE(std::filesystem::exists(orphan));
+    EXPECT_TRUE(std::filesystem::exists(own));
     EXPECT_TRUE(std::filesystem::exists(folder->path() / name));
     std::filesystem::remove(got);
     ok({"note", "get", start, "-o", got.string()});

@@ -108,8 +108,9 @@ TEST_F(SharedDefaultsTest, StoresExactlyTheEncodedBytesAndReadsThemBack) {
     const Period period{Date(100), 16, "note"};
     setCodableObject(*defaults, period, "AppGroupCore", jsonEncoder());
     EXPECT_EQ(defaults->data("AppGroupCore"), jsonEncoder().encode(period));
-    // Every call is a new object over the same stored values.
-    auto other = sharedUserDefaults();
+    // Every call shares one object; another object over the suite reads the same values.
+    EXPECT_EQ(sharedUserDefaults(), defaults);
+    auto other = platform::UserDefaults::suite(std::string(kAppGroupIdentifier));
     EXPECT_NE(other, defaults);
     EXPECT_EQ(codableObject<Period>(*other, "AppGroupCore", jsonDecoder()), period);
 }

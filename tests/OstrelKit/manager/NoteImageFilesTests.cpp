@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "OstrelKit/foundation/BuildConstants.h"
 #include "OstrelKit/foundation/SharedDefaults.h"
 #include "OstrelKit/manager/NoteImageTestSupport.h"
 #include "platform/coding/PropertyList.h"
@@ -22,6 +23,11 @@ using namespace note_image_testing;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::MatchesRegex;
+
+// A file name of the form the system gives note images, distinct for each stem.
+std::string systemName(const std::string& stem, const char* suffix = ".jpg") {
+    return stem + "-0123ABCD-4567-89EF-ABCD-0123456789AB" + suffix;
+}
 
 class NoteImageFilesTest : public NoteImageTest {
   protected:
@@ -148,9 +154,10 @@ TEST_F(NoteImageFilesTest, TheStagingFileReplacesOnlyTheFileNamesSuffix) {
 TEST_F(NoteImageFilesTest, ALeftoverStagingFileFailsTheUploadUntilTheCleanUpRemovesIt) {
     CapturedLog log;
     useContainer();
-    auto window = namedWindow(kJanuaryFifth, "a.jpg");
-    writeFile(documents() / "a.jpg", jpeg());
-    writeFile(documents() / "a-temp-staging.jpg", "half");
+    const std::string a = systemName("a");
+    auto window = namedWindow(kJanuaryFifth, a);
+    writeFile(documents() / a, jpeg());
+    writeFile(documents() / systemName("a", "-temp-staging.jpg"), "half");
 
     uploadNoteImageToUbiquitousStorage(*window);
     EXPECT_THAT(entries(container_), IsEmpty());
@@ -161,14 +168,14 @@ TEST_F(NoteImageFilesTest, ALeftoverStagingFileFailsTheUploadUntilTheCleanUpRemo
     shareManager({window});
     setSharedStateLoadedCleanly([] { return true; });
     cleanUp();
-    EXPECT_THAT(entries(documents()), ElementsAre("a.jpg"));
+    EXPECT_THAT(entries(documents()), ElementsAre(a));
     uploadNoteImageToUbiquitousStorage(*window);
-    EXPECT_THAT(entries(container_), ElementsAre("a.jpg"));
-    EXPECT_EQ(readFile(container_ / "a.jpg"), jpeg().stringView());
+    EXPECT_THAT(entries(container_), ElementsAre(a));
+    EXPECT_EQ(readFile(container_ / a), jpeg().stringView());
     // The container's old copy is replaced.
-    writeFile(documents() / "a.jpg", jpeg(3));
+    writeFile(documents() / a, jpeg(3));
     uploadNoteImageToUbiquitousStorage(*window);
-    EXPECT_EQ(readFile(container_ / "a.jpg"), jpeg(3).stringView());
+    EXPECT_EQ(readFile(container_ / a), jpeg(3).stringView());
     EXPECT_EQ(log.lines().size(), 2u);  // the one failure, and the clean-up's line
 }
 
@@ -210,42 +217,57 @@ TEST_F(NoteImageFilesTest, NamesThatAreNotBareFileNamesHaveNoLocation) {
               documents() / "a b*?.jpg");
 }
 
-TEST_F(NoteImageFilesTest, TheCleanUpRemovesOnlyUnnamedJpgFilesOfTheDocumentsFolder) {
+TEST_F(NoteImageFilesTest, TheCleanUpRemovesOnlyUnnamedNoteImageFilesOfTheDocumentsFolder) {
     CapturedLog log;
     useContainer();
-    for (const char* name : {"history.jpg", "current.jpg", "orphan.jpg", "b-orphan.jpg",
-                             "current-temp-staging.jpg", "upper.JPG", "photo.png", "jpg"}) {
+    const std::string history = systemName("2024Jan02"), current = systemName("2024Jan05"),
+                      orphan = systemName("2024Jan01"), other = systemName("b-orphan"),
+                      staging = systemName("2024Jan05", "-temp-staging.jpg");
+    // The user's own files, which a data folder may hold beside the note images: only the
+    // exact form of a note image name counts.
+    const std::vector<std::string> kept = {
+        "my-wedding.jpg",
+        "photo-0123ABCD-4567-89EF-ABCD-0123456789AB.JPG",
+        "photo-0123abcd-4567-89ef-abcd-0123456789ab.jpg",
+        "photo-0123ABCD-4567-89EF-ABCD-0123456789A.jpg",
+        "photo-0123ABCD_4567-89EF-ABCD-0123456789AB.jpg",
+        "-0123ABCD-4567-89EF-ABCD-0123456789AB.jpg",
+        "photo.png",
+        "jpg",
+    };
+    for (const auto& name : kept) writeFile(documents() / name, "x");
+    for (const auto& name : {history, current, orphan, other, staging})
         writeFile(documents() / name, "x");
-    }
     std::filesystem::create_directories(documents() / "folder");
-    writeFile(documents() / "folder" / "nested.jpg", "x");
-    writeFile(container_ / "orphan.jpg", "x");
-    shareManager({namedWindow(kJanuaryFifth - 86400 * 3, "history.jpg"),
+    writeFile(documents() / "folder" / orphan, "x");
+    writeFile(container_ / orphan, "x");
+    shareManager({namedWindow(kJanuaryFifth - 86400 * 3, history),
                   namedWindow(kJanuaryFifth - 86400 * 2, std::nullopt)},
-                 namedWindow(kJanuaryFifth, "current.jpg"));
+                 namedWindow(kJanuaryFifth, current));
     setSharedStateLoadedCleanly([] { return true; });
     cleanUp();
 
-    EXPECT_THAT(entries(documents()), ElementsAre("current.jpg", "folder", "history.jpg", "jpg",
-                                                  "photo.png", "upper.JPG"));
-    EXPECT_THAT(entries(documents() / "folder"), ElementsAre("nested.jpg"));
-    EXPECT_THAT(entries(container_), ElementsAre("orphan.jpg"));
-    EXPECT_THAT(
-        log.lines(),
-        ElementsAre(std::string(kCleaningOrphanedNoteImageMessage) + "b-orphan.jpg",
-                    std::string(kCleaningOrphanedNoteImageMessage) + "current-temp-staging.jpg",
-                    std::string(kCleaningOrphanedNoteImageMessage) + "orphan.jpg"));
+    std::vector<std::string> expected = kept;
+    expected.insert(expected.end(), {history, current, "folder"});
+    EXPECT_THAT(entries(documents()), ::testing::UnorderedElementsAreArray(expected));
+    EXPECT_THAT(entries(documents() / "folder"), ElementsAre(orphan));
+    EXPECT_THAT(entries(container_), ElementsAre(orphan));
+    EXPECT_THAT(log.lines(), ::testing::UnorderedElementsAre(
+                                 std::string(kCleaningOrphanedNoteImageMessage) + orphan,
+                                 std::string(kCleaningOrphanedNoteImageMessage) + other,
+                                 std::string(kCleaningOrphanedNoteImageMessage) + staging));
 }
 
 // A state that failed to load names no image: cleaning after it would delete them all.
 TEST_F(NoteImageFilesTest, TheCleanUpRunsOnlyAfterACleanLoad) {
-    writeFile(documents() / "a.jpg", "x");
+    const std::string a = systemName("a");
+    writeFile(documents() / a, "x");
     shareManager({});
     cleanUp();  // no answer installed yet
-    EXPECT_THAT(entries(documents()), ElementsAre("a.jpg"));
+    EXPECT_THAT(entries(documents()), ElementsAre(a));
     setSharedStateLoadedCleanly([] { return false; });
     cleanUp();
-    EXPECT_THAT(entries(documents()), ElementsAre("a.jpg"));
+    EXPECT_THAT(entries(documents()), ElementsAre(a));
     setSharedStateLoadedCleanly([] { return true; });
     cleanUp();
     EXPECT_THAT(entries(documents()), IsEmpty());
@@ -253,33 +275,61 @@ TEST_F(NoteImageFilesTest, TheCleanUpRunsOnlyAfterACleanLoad) {
 
 TEST_F(NoteImageFilesTest, TheSharedManagersLoadTellsTheCleanUp) {
     CapturedLog log;
-    writeFile(documents() / "a.jpg", "x");
+    const std::string a = systemName("a");
+    writeFile(documents() / a, "x");
     sharedUserDefaults()->set(
         platform::PropertyListValue(Data::fromString("{\"previousWindows\":")),
         WindowManager::kWindowManagerKey);
     WindowManager::setShared(nullptr);
     cleanUp();
-    EXPECT_THAT(entries(documents()), ElementsAre("a.jpg"));
+    EXPECT_THAT(entries(documents()), ElementsAre(a));
 
+    // Nothing stored names no image either: a suite that was moved away or replaced looks
+    // just so.
     sharedUserDefaults()->removeObject(WindowManager::kWindowManagerKey);
+    WindowManager::setShared(nullptr);
+    cleanUp();
+    EXPECT_THAT(entries(documents()), ElementsAre(a));
+
+    sharedUserDefaults()->set(platform::PropertyListValue(WindowManager(platform::Date(0)).data()),
+                              WindowManager::kWindowManagerKey);
     WindowManager::setShared(nullptr);
     cleanUp();
     EXPECT_THAT(entries(documents()), IsEmpty());
 }
 
+// A suite that cannot be read at all loads as an empty state: nothing may be removed on it.
+TEST_F(NoteImageFilesTest, ASuiteThatCannotBeReadRemovesNothing) {
+    const std::string a = systemName("a");
+    writeFile(documents() / a, "x");
+    // Somebody else's bytes where the suite belongs, as a cut-off copy would leave.
+    const auto damaged = *platform::UserDefaults::pathForSuite(std::string(kAppGroupIdentifier));
+    std::filesystem::create_directories(damaged.parent_path());
+    writeFile(damaged, std::string(3000, 'x'));
+    WindowManager::setShared(nullptr);
+    cleanUp();
+    EXPECT_THAT(entries(documents()), ElementsAre(a));
+    const auto reading = WindowManager::lastStoredStateReading();
+    ASSERT_TRUE(reading);
+    EXPECT_EQ(reading->kind, StoredRecordReading::Kind::storeUnreadable);
+    EXPECT_NE(reading->detail.find(damaged.string()), std::string::npos) << reading->detail;
+    EXPECT_EQ(readFile(damaged), std::string(3000, 'x'));
+}
+
 // The manager has no lock: the names are taken on the caller's thread, so a change of the
 // manager right after the call (here: a new, empty one) cannot reach the background job.
 TEST_F(NoteImageFilesTest, TheCleanUpTakesTheNamesOnTheCallersThread) {
-    writeFile(documents() / "kept.jpg", "x");
-    writeFile(documents() / "orphan.jpg", "x");
-    auto window = namedWindow(kJanuaryFifth, "kept.jpg");
+    const std::string keptName = systemName("kept"), orphan = systemName("orphan");
+    writeFile(documents() / keptName, "x");
+    writeFile(documents() / orphan, "x");
+    auto window = namedWindow(kJanuaryFifth, keptName);
     shareManager({window});
     setSharedStateLoadedCleanly([] { return true; });
     WindowManager::cleanSharedManagerOrphanedNoteImages();
     window->setNoteImageName(std::nullopt);
     WindowManager::setShared(std::make_shared<WindowManager>(platform::Date(0)));
     finishNoteImageWork();
-    EXPECT_THAT(entries(documents()), ElementsAre("kept.jpg"));
+    EXPECT_THAT(entries(documents()), ElementsAre(keptName));
 }
 
 // The demo names stand for stock images of the bundle, which nothing may change.
