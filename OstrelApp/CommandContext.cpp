@@ -1,6 +1,7 @@
 #include "OstrelApp/CommandContext.h"
 
 #include "OstrelApp/CurrentPlan.h"
+#include "OstrelApp/StoredReads.h"
 #include "OstrelKit/manager/WindowManager.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DataFolder.h"
@@ -17,7 +18,7 @@ void CommandContext::lockForWindowChange() {
     lockDataFolder();
     CurrentPlan::storeManualIfNone();
     // As the app does on becoming active, before the user can act.
-    WindowManager::shared()->revalidateEatingWindowSchedule(now());
+    sharedWindowManager(*this)->revalidateEatingWindowSchedule(now());
 }
 
 void CommandContext::printJSON(const nlohmann::ordered_json& record) const {

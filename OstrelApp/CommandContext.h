@@ -3,6 +3,8 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <set>
+#include <string>
 
 #include "OstrelApp/DataFolderLock.h"
 #include "platform/core/Date.h"
@@ -18,6 +20,8 @@ class CommandContext {
     std::ostream& out;
     std::ostream& err;
     bool json = false;
+    // The keys of the stored records this run has said it could not read.
+    std::set<std::string> reportedUnreadable;
 
     // The time the command runs at: --now when given, else the clock.
     platform::Date now() const;

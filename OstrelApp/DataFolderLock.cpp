@@ -26,6 +26,12 @@ DataFolderLock::DataFolderLock(const std::filesystem::path& folder) {
                              error.message());
     const std::filesystem::path file = folder / std::string(kLockFileName);
     descriptor_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // A folder this process may not write in (a read-only copy, a read-only file system)
+    // takes no write from it either, so there is nothing to serialise: it is read unlocked,
+    // and every write is refused by the stores.
+    if (descriptor_ < 0 && (errno == EACCES || errno == EROFS || errno == EPERM) &&
+        ::access(folder.c_str(), W_OK) != 0)
+        return;
     if (descriptor_ < 0)
         throw CommandFailure("cannot open " + file.string() + ": " + std::strerror(errno));
     int result;

@@ -6,8 +6,9 @@ namespace ostrel::app {
 
 // An exclusive advisory lock (flock) on a file in the data folder, held for the object's
 // life, so that two mutating commands never interleave. Waits for another holder to let go;
-// the kernel lets go when a holder dies. Throws CommandFailure when the folder or the file
-// cannot be made.
+// the kernel lets go when a holder dies. A folder this process may not write in is not
+// locked (nothing can be written there to interleave). Throws CommandFailure when the folder
+// or the file cannot be made otherwise.
 class DataFolderLock {
   public:
     explicit DataFolderLock(const std::filesystem::path& folder);

@@ -9,6 +9,7 @@
 #include "OstrelApp/CurrentPlan.h"
 #include "OstrelApp/Lookups.h"
 #include "OstrelApp/MainQueueWait.h"
+#include "OstrelApp/StoredReads.h"
 #include "OstrelKit/foundation/SharedDefaults.h"
 #include "OstrelKit/manager/WindowManager.h"
 #include "OstrelKit/weight/DataGenerator.h"
@@ -26,6 +27,8 @@ bool hasStoredManager() {
 
 void runDemo(CommandContext& context) {
     context.lockDataFolder();
+    (void)sharedWindowManager(context);
+    checkWeightsReadable(context);
     if (hasStoredManager() || !loadAllWeights(WeightUnit::kilograms, context.now()).empty())
         throw CommandFailure(
             "the data folder already holds windows or weights; the demo is "
@@ -33,7 +36,7 @@ void runDemo(CommandContext& context) {
     // The app's first launch stores its plan before anything else.
     CurrentPlan::storeManualIfNone();
     // Loaded first, so that the save below is over what this process found stored: nothing.
-    (void)WindowManager::shared();
+    (void)sharedWindowManager(context);
     const auto manager = DataGenerator::generatedWindowManager();
     WindowManager::setShared(manager);
     if (!WindowManager::saveSharedWindowManager())

@@ -6,6 +6,7 @@
 #include "OstrelApp/CommandErrors.h"
 #include "OstrelApp/Commands.h"
 #include "OstrelApp/Output.h"
+#include "OstrelApp/StoredReads.h"
 #include "OstrelApp/UserFiles.h"
 #include "OstrelKit/manager/WindowCSV.h"
 #include "OstrelKit/manager/WindowManager.h"
@@ -19,7 +20,7 @@ struct TransferArguments {
 };
 
 void runExport(CommandContext& context, const TransferArguments& arguments) {
-    const auto manager = WindowManager::shared();
+    const auto manager = sharedWindowManager(context);
     const std::string text =
         WindowManager::generateTextRepresentation(manager->previousWindows(), false);
     if (arguments.file.empty()) {
@@ -47,7 +48,7 @@ void runImport(CommandContext& context, const TransferArguments& arguments) {
     if (rows.unclosedQuoteLine)
         throw CommandFailure(unclosedQuoteMessage(arguments.file, *rows.unclosedQuoteLine));
     context.lockForWindowChange();
-    const auto added = WindowManager::shared()->importWindows(rows.windows);
+    const auto added = sharedWindowManager(context)->importWindows(rows.windows);
     if (added.empty())
         throw CommandFailure("no window of " + arguments.file +
                              " could be imported: " + rowCounts(rows, 0));

@@ -9,6 +9,7 @@
 #include "OstrelApp/Lookups.h"
 #include "OstrelApp/MainQueueWait.h"
 #include "OstrelApp/Output.h"
+#include "OstrelApp/StoredReads.h"
 #include "OstrelApp/UserFiles.h"
 #include "OstrelKit/foundation/Promise.h"
 #include "OstrelKit/manager/WindowManager.h"
@@ -39,7 +40,7 @@ void runSet(CommandContext& context, const NoteArguments& arguments) {
     const auto image = platform::UIImage::fromData(bytes);
     if (!image) throw CommandFailure(arguments.file + " is not a JPEG image");
     context.lockDataFolder();
-    const auto manager = WindowManager::shared();
+    const auto manager = sharedWindowManager(context);
     const auto window =
         windowStartingAt(*manager, arguments.date, WindowsSearched::historyAndCurrent);
     const auto before = window->noteImageName();
@@ -56,7 +57,7 @@ void runSet(CommandContext& context, const NoteArguments& arguments) {
 }
 
 void runGet(CommandContext& context, const NoteArguments& arguments) {
-    const auto manager = WindowManager::shared();
+    const auto manager = sharedWindowManager(context);
     const auto window =
         windowStartingAt(*manager, arguments.date, WindowsSearched::historyAndCurrent);
     const auto promise = noteImage(*window);
@@ -76,6 +77,10 @@ void runGet(CommandContext& context, const NoteArguments& arguments) {
 
 void runClean(CommandContext& context) {
     context.lockDataFolder();
+    // Loaded first, so that the answer is about this state.
+    (void)WindowManager::shared();
+    if (const auto refusal = noteCleanRefusal())
+        throw CommandFailure("removed no note image: " + *refusal);
     WindowManager::cleanSharedManagerOrphanedNoteImages();
     servePendingNoteImageWork();
     if (context.json)

@@ -10,6 +10,7 @@
 #include "OstrelApp/MainQueueWait.h"
 #include "OstrelApp/Output.h"
 #include "OstrelApp/RecordingNotificationManager.h"
+#include "OstrelApp/StoredReads.h"
 #include "OstrelApp/TerminalPrompt.h"
 #include "OstrelKit/manager/WindowManager.h"
 #include "OstrelKit/notifications/NotificationManager.h"
@@ -26,7 +27,7 @@ void runPlan(CommandContext& context) {
         std::make_shared<RecordingNotificationManager>(NotificationManager::shared());
     NotificationManager::setShared(recorder);
     const platform::Date now = context.now();
-    WindowManager::shared()->scheduleLocalNotifications(now);
+    sharedWindowManager(context)->scheduleLocalNotifications(now);
     // By fire time, as the user will meet them; equal times keep the planning order, and
     // requests that never fire come last.
     struct Planned {

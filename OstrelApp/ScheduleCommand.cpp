@@ -8,6 +8,7 @@
 #include "OstrelApp/Commands.h"
 #include "OstrelApp/CurrentPlan.h"
 #include "OstrelApp/Output.h"
+#include "OstrelApp/StoredReads.h"
 #include "OstrelKit/foundation/DayOfWeek.h"
 #include "OstrelKit/manager/WindowManager.h"
 #include "OstrelKit/schedules/FastingGoalSchedule.h"
@@ -49,7 +50,7 @@ std::shared_ptr<Window> templateWindow(platform::Date now, const TimeOfDay& time
 // revalidation moves the new schedule on in manual plan control.
 void install(CommandContext& context, const std::shared_ptr<WindowSchedule>& schedule, Plan plan) {
     CurrentPlan::store(plan);
-    const auto manager = WindowManager::shared();
+    const auto manager = sharedWindowManager(context);
     manager->setWindowSchedule(schedule, context.now(), true);
     if (context.json) {
         context.printJSON(

@@ -4,6 +4,7 @@
 
 #include "OstrelApp/Commands.h"
 #include "OstrelApp/Output.h"
+#include "OstrelApp/StoredReads.h"
 #include "OstrelKit/manager/CloseCurrentWindowConfirmationAlertContentPresenter.h"
 #include "OstrelKit/manager/WindowManager.h"
 #include "OstrelKit/manager/WindowManagerAction.h"
@@ -26,7 +27,7 @@ const char* modeText(WindowManager::Status::Mode mode) {
 void runStatus(CommandContext& context) {
     // Revalidation may archive windows and so change the stored state.
     context.lockDataFolder();
-    const auto manager = WindowManager::shared();
+    const auto manager = sharedWindowManager(context);
     const platform::Date now = context.now();
     const std::optional<WindowManager::Status> status = manager->currentStatus(now);
     const auto& current = manager->currentWindow();

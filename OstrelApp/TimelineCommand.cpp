@@ -5,6 +5,7 @@
 #include "OstrelApp/Arguments.h"
 #include "OstrelApp/Commands.h"
 #include "OstrelApp/Output.h"
+#include "OstrelApp/StoredReads.h"
 #include "OstrelKit/manager/ComplicationTimeline.h"
 #include "OstrelKit/manager/WindowManager.h"
 
@@ -43,7 +44,7 @@ void runTimeline(CommandContext& context, const std::string& limitText) {
         limitText.empty()
             ? kDefaultLimit
             : parseInteger(limitText, "--limit", 1, ComplicationTimelineGenerator::kMaximumEntries);
-    const auto manager = WindowManager::shared();
+    const auto manager = sharedWindowManager(context);
     const auto entries =
         ComplicationTimelineGenerator::generateTimeline(limit, context.now(), *manager);
     if (context.json) {

@@ -9,6 +9,7 @@
 #include "OstrelApp/Lookups.h"
 #include "OstrelApp/MainQueueWait.h"
 #include "OstrelApp/Output.h"
+#include "OstrelApp/StoredReads.h"
 #include "OstrelKit/foundation/DateHelpers.h"
 #include "OstrelKit/foundation/DateRange.h"
 #include "OstrelKit/settings/Settings.h"
@@ -43,6 +44,8 @@ void runChart(CommandContext& context, const ChartArguments& arguments) {
         throw UsageError("--range '" + arguments.range + "' ends before it starts");
     const WeightUnit unit = weightUnitOrSetting(arguments.unit);
     const platform::Date now = context.now();
+    checkWeightsReadable(context);
+    (void)sharedWindowManager(context);
     using Point = WeightManager::WeightChartDataPoint;
     auto points = std::make_shared<std::optional<std::vector<Point>>>();
     WeightManager::shared()->generateGraphData(

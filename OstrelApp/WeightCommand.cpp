@@ -10,6 +10,7 @@
 #include "OstrelApp/Lookups.h"
 #include "OstrelApp/MainQueueWait.h"
 #include "OstrelApp/Output.h"
+#include "OstrelApp/StoredReads.h"
 #include "OstrelApp/TerminalPrompt.h"
 #include "OstrelKit/settings/Settings.h"
 #include "OstrelKit/weight/WeightManager.h"
@@ -40,6 +41,7 @@ void runAdd(CommandContext& context, const WeightArguments& arguments) {
     const platform::Date date =
         arguments.date.empty() ? context.now() : parseDate(arguments.date, "--date");
     context.lockDataFolder();
+    checkWeightsReadable(context);
     const auto weight = std::make_shared<LoggedWeight>(date, value, DataSource::currentApp());
     expectSuccess(
         [&](auto completion) { WeightManager::shared()->addWeight(weight, unit, completion); },
@@ -53,6 +55,7 @@ void runAdd(CommandContext& context, const WeightArguments& arguments) {
 void runDelete(CommandContext& context, const WeightArguments& arguments) {
     const platform::Date date = parseDate(arguments.date, "the date");
     context.lockDataFolder();
+    checkWeightsReadable(context);
     const auto weights = loadAllWeights(WeightUnit::kilograms, context.now());
     std::shared_ptr<LoggedWeight> found;
     // Dates are given to the second.
@@ -83,6 +86,7 @@ std::vector<std::shared_ptr<LoggedWeightWithMovingAverage>> tableRows(WeightUnit
 
 void runList(CommandContext& context, const WeightArguments& arguments) {
     const WeightUnit unit = weightUnitOrSetting(arguments.unit);
+    checkWeightsReadable(context);
     const auto rows = tableRows(unit, context.now());
     if (context.json) {
         nlohmann::ordered_json list = nlohmann::ordered_json::array();

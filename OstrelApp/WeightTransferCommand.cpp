@@ -10,6 +10,7 @@
 #include "OstrelApp/Lookups.h"
 #include "OstrelApp/MainQueueWait.h"
 #include "OstrelApp/Output.h"
+#include "OstrelApp/StoredReads.h"
 #include "OstrelApp/UserFiles.h"
 #include "OstrelKit/weight/WeightCSV.h"
 #include "OstrelKit/weight/WeightManager.h"
@@ -25,6 +26,7 @@ struct TransferArguments {
 };
 
 void runExport(CommandContext& context, const TransferArguments& arguments) {
+    checkWeightsReadable(context);
     auto text = std::make_shared<std::optional<std::string>>();
     WeightManager::shared()->exportToTextRepresentation(
         [text](std::string answer) { *text = std::move(answer); });
@@ -47,6 +49,7 @@ std::string rowCounts(const WeightCSVRows& rows, std::size_t added) {
 void runImport(CommandContext& context, const TransferArguments& arguments) {
     const platform::Data contents = readUserFile(arguments.file);
     context.lockDataFolder();
+    checkWeightsReadable(context);
     // The import marks the user as one who logged weights even when it adds none, so a file
     // that would add nothing is refused before the manager sees it.
     const std::string text(contents.stringView());

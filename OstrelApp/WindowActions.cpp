@@ -4,6 +4,7 @@
 
 #include "OstrelApp/CommandErrors.h"
 #include "OstrelApp/Output.h"
+#include "OstrelApp/StoredReads.h"
 #include "OstrelKit/manager/WindowManager.h"
 
 namespace ostrel::app {
@@ -21,7 +22,7 @@ bool isClose(const WindowManagerAction& action) {
 
 void performAction(CommandContext& context, const WindowManagerAction& action) {
     context.lockDataFolder();
-    const auto manager = WindowManager::shared();
+    const auto manager = sharedWindowManager(context);
     const platform::Date now = context.now();
     // A window without an end that reached its 20 hours closed itself there; the user is
     // told so, whichever road archives it.

@@ -9,6 +9,7 @@
 #include "OstrelApp/Commands.h"
 #include "OstrelApp/Lookups.h"
 #include "OstrelApp/Output.h"
+#include "OstrelApp/StoredReads.h"
 #include "OstrelApp/WindowActions.h"
 #include "OstrelKit/manager/WindowManager.h"
 #include "OstrelKit/manager/WindowManagerAction.h"
@@ -40,7 +41,7 @@ void runHistoryList(CommandContext& context, const WindowArguments& arguments) {
         arguments.from.empty() ? std::nullopt : std::optional(parseDate(arguments.from, "--from"));
     const std::optional<platform::Date> to =
         arguments.to.empty() ? std::nullopt : std::optional(parseDate(arguments.to, "--to"));
-    const auto manager = WindowManager::shared();
+    const auto manager = sharedWindowManager(context);
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     bool any = false;
     for (const auto& window : manager->previousWindows()) {
@@ -63,7 +64,7 @@ void runHistoryAdd(CommandContext& context, const WindowArguments& arguments) {
     const platform::Date end = parseDate(arguments.end, "the end");
     if (!(start < end)) throw UsageError("the end must come after the start");
     context.lockForWindowChange();
-    const auto manager = WindowManager::shared();
+    const auto manager = sharedWindowManager(context);
     const auto window = std::make_shared<Window>(start, end);
     const auto result = manager->addWindow(window, false, context.now());
     if (!result.isSuccess()) {
@@ -79,7 +80,7 @@ void runHistoryAdd(CommandContext& context, const WindowArguments& arguments) {
 
 void runHistoryDelete(CommandContext& context, const WindowArguments& arguments) {
     context.lockForWindowChange();
-    const auto manager = WindowManager::shared();
+    const auto manager = sharedWindowManager(context);
     const auto window = windowStartingAt(*manager, arguments.start, WindowsSearched::history);
     manager->deleteWindow(window, false, context.now());
     if (context.json)
@@ -90,7 +91,7 @@ void runHistoryDelete(CommandContext& context, const WindowArguments& arguments)
 
 void runHistoryReopen(CommandContext& context, const WindowArguments& arguments) {
     context.lockForWindowChange();
-    const auto manager = WindowManager::shared();
+    const auto manager = sharedWindowManager(context);
     const auto window = windowStartingAt(*manager, arguments.start, WindowsSearched::history);
     const auto before = manager->currentWindow();
     manager->reopenWindow(window, context.now());

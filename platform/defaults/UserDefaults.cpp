@@ -163,18 +163,32 @@ std::optional<std::filesystem::path> UserDefaults::pathForSuite(const std::strin
     return suitePath(suiteName);
 }
 
+namespace {
+
+struct SharedSuites {
+    std::mutex mutex;
+    pid_t owner = 0;
+    std::map<std::string, std::shared_ptr<UserDefaults>> suites;
+    // A parent's objects, which a forked child must neither use nor close.
+    std::vector<std::map<std::string, std::shared_ptr<UserDefaults>>> inherited;
+};
+
+// Never destroyed: queues may still read a suite while the process exits.
+SharedSuites& sharedSuites() {
+    static SharedSuites& suites = *new SharedSuites;
+    return suites;
+}
+
+}  // namespace
+
 std::shared_ptr<UserDefaults> UserDefaults::sharedSuite(const std::string& suiteName) {
     std::optional<std::filesystem::path> path = pathForSuite(suiteName);
     if (!path) return nullptr;
-    struct Cache {
-        std::mutex mutex;
-        pid_t owner = 0;
-        std::map<std::string, std::shared_ptr<UserDefaults>> suites;
-        // A parent's objects, which a forked child must neither use nor close.
-        std::vector<std::map<std::string, std::shared_ptr<UserDefaults>>> inherited;
-    };
-    // Never destroyed: queues may still read the suite while the process exits.
-    static Cache& cache = *new Cache;
+    // The last connection to close folds the write-ahead log into the file and removes it,
+    // so a process leaves one file per suite behind, as one that opened and closed it would.
+    static const bool closesAtExit = std::atexit(&UserDefaults::closeSharedSuitesAtExit) == 0;
+    (void)closesAtExit;
+    SharedSuites& cache = sharedSuites();
     std::lock_guard lock(cache.mutex);
     if (const pid_t self = ::getpid(); cache.owner != self) {
         if (!cache.suites.empty()) cache.inherited.push_back(std::exchange(cache.suites, {}));
@@ -185,6 +199,25 @@ std::shared_ptr<UserDefaults> UserDefaults::sharedSuite(const std::string& suite
         entry = std::shared_ptr<UserDefaults>(new UserDefaults(std::move(*path)));
     }
     return entry;
+}
+
+void UserDefaults::closeSharedSuitesAtExit() {
+    SharedSuites& cache = sharedSuites();
+    std::lock_guard lock(cache.mutex);
+    if (cache.owner != ::getpid()) return;
+    for (auto& [name, suite] : cache.suites) suite->close("the process is exiting");
+}
+
+void UserDefaults::close(const std::string& reason) {
+    std::lock_guard lock(mutex_);
+    sqlite3_finalize(select_);
+    sqlite3_finalize(begin_);
+    sqlite3_finalize(commit_);
+    select_ = begin_ = commit_ = nullptr;
+    sqlite3_close(db_);
+    db_ = nullptr;
+    if (usable_) problem_ = "cannot read " + path_.string() + ": " + reason;
+    usable_ = false;
 }
 
 std::shared_ptr<UserDefaults> UserDefaults::suite(const std::string& suiteName) {

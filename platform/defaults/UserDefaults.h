@@ -40,8 +40,9 @@ class UserDefaults {
     static std::shared_ptr<UserDefaults> suite(const std::string& suiteName);
     // One object over the suite of that name per process, made on first use: every caller,
     // on any thread, shares its connection. A new object when the data folder has moved, and
-    // in the child of a fork() (which leaves its parent's connections alone). Null where
-    // suite() gives null.
+    // in the child of a fork() (which leaves its parent's connections alone). Closed when the
+    // process exits (reads are then empty, writes refused), so the write-ahead log is folded
+    // into the file as by any last connection. Null where suite() gives null.
     static std::shared_ptr<UserDefaults> sharedSuite(const std::string& suiteName);
     // The database file suite(suiteName) would open now (it follows the data folder), without
     // opening it; none where suite() gives null.
@@ -115,6 +116,9 @@ class UserDefaults {
   private:
     explicit UserDefaults(std::filesystem::path path);
     void open();
+    // Ends the connection: later reads are empty with the reason, writes are refused.
+    void close(const std::string& reason);
+    static void closeSharedSuitesAtExit();
 
     // With mutex_ held: keeps the reason for readProblem() and logs it.
     void readFailed(const std::string& reason) const;
