@@ -32,7 +32,7 @@ class CommandContext {
     // the shared manager up to now.
     void lockForWindowChange();
     // Whether the command took the lock: it may have changed what the widget shows.
-    bool holdsLock() const { return lock_ != nullptr; }
+    bool holdsLock() const { return lock_ != nullptr && lock_->isHeld(); }
     // Writes the record as indented JSON and a newline.
     void printJSON(const nlohmann::ordered_json& record) const;
 

@@ -16,6 +16,9 @@ class DataFolderLock {
     DataFolderLock(const DataFolderLock&) = delete;
     DataFolderLock& operator=(const DataFolderLock&) = delete;
 
+    // False for a folder that cannot be written, which was not locked.
+    bool isHeld() const { return descriptor_ >= 0; }
+
   private:
     int descriptor_ = -1;
 };
