@@ -81,7 +81,8 @@ std::shared_ptr<WindowManager> decodeJSON(const std::optional<Data>& bytes) {
 }
 
 LastStoredRecordReading& lastReading() {
-    static LastStoredRecordReading holder;
+    // Never destroyed: work on queues may still load while the process exits.
+    static auto& holder = *new LastStoredRecordReading;
     return holder;
 }
 

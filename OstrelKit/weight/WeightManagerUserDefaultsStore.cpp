@@ -18,7 +18,8 @@ namespace {
 constexpr int kMaximumWriteAttempts = 1000;
 
 LastStoredRecordReading& lastWeightsReading() {
-    static LastStoredRecordReading holder;
+    // Never destroyed: work on queues may still load while the process exits.
+    static auto& holder = *new LastStoredRecordReading;
     return holder;
 }
 
