@@ -32,7 +32,7 @@ std::shared_ptr<Window> windowStartingAt(const WindowManager& manager, const std
 
 WeightUnit weightUnitOrSetting(const std::string& text) {
     if (text.empty()) return Setting::weightUnit().value();
-    if (const auto unit = weightUnitFromRawValue(text)) return *unit;
+    if (const auto unit = WeightUnit::fromRawValue(text)) return *unit;
     throw UsageError("--unit '" + text + "' is not kilograms, pounds or stone");
 }
 

@@ -43,13 +43,13 @@ std::string localizedNumber(double value, int minimumFractionDigits, int maximum
 }
 
 std::string weightText(double value, WeightUnit unit) {
-    return localizedNumber(value, 0, 1) + " " + std::string(rawValue(unit));
+    return localizedNumber(value, 0, 1) + " " + std::string(unit.rawValue());
 }
 
 nlohmann::ordered_json weightJSON(const LoggedWeight& weight, WeightUnit unit) {
     return {{"date", isoDate(weight.date())},
             {"weight", weight.weight()},
-            {"unit", std::string(rawValue(unit))},
+            {"unit", std::string(unit.rawValue())},
             {"source", weight.source().name}};
 }
 

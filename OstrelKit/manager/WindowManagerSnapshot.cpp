@@ -21,16 +21,13 @@ double wholeSeconds(platform::Date date) {
 
 }  // namespace
 
-std::optional<Strategy> WindowManagerSnapshot::conflictResolutionStrategyFromRawValue(
-    std::string_view rawValue) {
-    if (rawValue == kAskUser) return Strategy::askUser;
-    if (rawValue == kForce) return Strategy::force;
+std::optional<Strategy> Strategy::fromRawValue(std::string_view rawValue) {
+    if (rawValue == kAskUser) return Strategy(askUser);
+    if (rawValue == kForce) return Strategy(force);
     return std::nullopt;
 }
 
-std::string_view WindowManagerSnapshot::rawValue(Strategy strategy) {
-    return strategy == Strategy::force ? kForce : kAskUser;
-}
+std::string_view Strategy::rawValue() const { return value_ == force ? kForce : kAskUser; }
 
 void WindowManagerSnapshot::encode(platform::Encoder& encoder) const {
     auto container = encoder.container();
@@ -38,7 +35,7 @@ void WindowManagerSnapshot::encode(platform::Encoder& encoder) const {
     container->encode(dateCreated, kDateCreatedKey);
     container->encode(sourceDevice, kSourceDeviceKey);
     if (conflictResolutionStrategy != kDefaultConflictResolutionStrategy)
-        container->encode(rawValue(conflictResolutionStrategy), kConflictResolutionStrategyKey);
+        container->encode(conflictResolutionStrategy.rawValue(), kConflictResolutionStrategyKey);
 }
 
 WindowManagerSnapshot WindowManagerSnapshot::decode(platform::Decoder& decoder) {
@@ -48,7 +45,7 @@ WindowManagerSnapshot WindowManagerSnapshot::decode(platform::Decoder& decoder) 
         container->decode<platform::Date>(kDateCreatedKey),
         container->decode<Device>(kSourceDeviceKey), kDefaultConflictResolutionStrategy};
     if (const auto text = container->decodeIfPresent<std::string>(kConflictResolutionStrategyKey)) {
-        const auto strategy = conflictResolutionStrategyFromRawValue(*text);
+        const auto strategy = Strategy::fromRawValue(*text);
         if (!strategy) {
             throw platform::DecodingError::dataCorruptedError(
                 platform::CodingKey(kConflictResolutionStrategyKey), container->codingPath(),

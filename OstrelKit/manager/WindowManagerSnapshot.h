@@ -21,13 +21,24 @@ struct WindowManagerSnapshot {
     static constexpr const char* kSourceDeviceKey = "sourceDevice";
     static constexpr const char* kConflictResolutionStrategyKey = "conflictResolutionStrategy";
 
-    enum class ConflictResolutionStrategy { askUser, force };
-    static constexpr ConflictResolutionStrategy kDefaultConflictResolutionStrategy =
+    class ConflictResolutionStrategy {
+      public:
+        enum Value { askUser, force };
+
+        constexpr ConflictResolutionStrategy(Value value)  // NOLINT: used like the enum
+            : value_(value) {}
+        constexpr operator Value() const { return value_; }  // NOLINT
+
+        // "askUser" or "force"; none for any other text.
+        static std::optional<ConflictResolutionStrategy> fromRawValue(std::string_view rawValue);
+        std::string_view rawValue() const;
+
+      private:
+        Value value_;
+    };
+    // The enumerator: the nested class cannot be built in a constant until this one is whole.
+    static constexpr ConflictResolutionStrategy::Value kDefaultConflictResolutionStrategy =
         ConflictResolutionStrategy::askUser;
-    // "askUser" or "force"; none for any other text.
-    static std::optional<ConflictResolutionStrategy> conflictResolutionStrategyFromRawValue(
-        std::string_view rawValue);
-    static std::string_view rawValue(ConflictResolutionStrategy strategy);
 
     std::shared_ptr<WindowManager> windowManager;
     platform::Date dateCreated;

@@ -21,7 +21,7 @@ platform::UNNotificationCategory platformCategory(const NotificationCategory& ca
         } else if (opensInForeground(action)) {
             options = platform::UNNotificationAction::kOptionForeground;
         }
-        result.actions.push_back({rawValue(action), title(action), options});
+        result.actions.push_back({action.rawValue(), title(action), options});
     }
     result.options = platform::UNNotificationCategory::kOptionAllowInCarPlay;
     return result;

@@ -10,13 +10,13 @@ constexpr const char* kEditorSuffix = "...";
 
 }  // namespace
 
-std::string rawValue(WindowAction action) {
-    switch (action) {
-        case WindowAction::closeEatingWindow:
+std::string WindowAction::rawValue() const {
+    switch (value_) {
+        case closeEatingWindow:
             return "closeWindow";
-        case WindowAction::closeEatingWindowAndEdit:
+        case closeEatingWindowAndEdit:
             return "closeWindowAndEdit";
-        case WindowAction::editEatingWindow:
+        case editEatingWindow:
             return "editWindow";
     }
     return {};

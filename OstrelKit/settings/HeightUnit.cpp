@@ -74,13 +74,13 @@ std::pair<std::int64_t, std::int64_t> splitFeet(double value, bool twelfths) {
 }
 
 void encodeHeightUnit(HeightUnit unit, platform::Encoder& encoder) {
-    encoder.singleValueContainer()->encode(std::string(rawValue(unit)));
+    encoder.singleValueContainer()->encode(std::string(unit.rawValue()));
 }
 
 HeightUnit decodeHeightUnit(platform::Decoder& decoder) {
     auto container = decoder.singleValueContainer();
     const auto text = container->decode<std::string>();
-    if (auto unit = heightUnitFromRawValue(text)) return *unit;
+    if (auto unit = HeightUnit::fromRawValue(text)) return *unit;
     throw platform::DecodingError::dataCorrupted(
         {container->codingPath(),
          std::string("Cannot initialize ") + kCodingTypeName + " from invalid String value " + text,

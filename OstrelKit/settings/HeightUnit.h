@@ -15,25 +15,29 @@
 namespace ostrel {
 
 // The unit a height is shown in; stored by its raw text.
-enum class HeightUnit { centimeters, feet };
+class HeightUnit {
+  public:
+    enum Value { centimeters, feet };
+
+    constexpr HeightUnit(Value value) : value_(value) {}  // NOLINT: used like the enum
+    constexpr operator Value() const { return value_; }   // NOLINT
+
+    // Exactly the two raw texts, case-sensitive; none for any other.
+    static constexpr std::optional<HeightUnit> fromRawValue(std::string_view text);
+    constexpr std::string_view rawValue() const {
+        return value_ == centimeters ? "centimeters" : "feet";
+    }
+
+  private:
+    Value value_;
+};
 
 inline constexpr std::array<HeightUnit, 2> kAllHeightUnits = {HeightUnit::centimeters,
                                                               HeightUnit::feet};
 
-constexpr std::string_view rawValue(HeightUnit unit) {
-    switch (unit) {
-        case HeightUnit::centimeters:
-            return "centimeters";
-        case HeightUnit::feet:
-            return "feet";
-    }
-    return "feet";
-}
-
-// Exactly the two raw texts, case-sensitive; none for any other.
-constexpr std::optional<HeightUnit> heightUnitFromRawValue(std::string_view text) {
+constexpr std::optional<HeightUnit> HeightUnit::fromRawValue(std::string_view text) {
     for (HeightUnit unit : kAllHeightUnits) {
-        if (rawValue(unit) == text) return unit;
+        if (unit.rawValue() == text) return unit;
     }
     return std::nullopt;
 }
@@ -64,7 +68,7 @@ HeightUnit decodeHeightUnit(platform::Decoder& decoder);
 template <>
 struct std::hash<ostrel::HeightUnit> {
     std::size_t operator()(ostrel::HeightUnit unit) const noexcept {
-        return std::hash<std::string_view>()(ostrel::rawValue(unit));
+        return std::hash<std::string_view>()(unit.rawValue());
     }
 };
 

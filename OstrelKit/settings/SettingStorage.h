@@ -12,16 +12,13 @@
 #include <type_traits>
 #include <vector>
 
-#include "OstrelKit/settings/HeightUnit.h"
-#include "OstrelKit/settings/WeightUnit.h"
 #include "platform/coding/PropertyList.h"
 #include "platform/core/Date.h"
 #include "platform/defaults/ValueConversion.h"
 
 namespace ostrel::setting_detail {
 
-// How an option type names its raw value: members rawValue() and static fromRawValue()
-// unless specialised below for the options that use free functions.
+// How an option type names its raw value: members rawValue() and static fromRawValue().
 template <class A>
 struct RawValueTraits {
     template <class T = A>
@@ -31,22 +28,6 @@ struct RawValueTraits {
     template <class Raw>
     static std::optional<A> fromRawValue(const Raw& raw) {
         return A::fromRawValue(raw);
-    }
-};
-
-template <>
-struct RawValueTraits<WeightUnit> {
-    static std::string_view rawValue(WeightUnit unit) { return ostrel::rawValue(unit); }
-    static std::optional<WeightUnit> fromRawValue(std::string_view raw) {
-        return weightUnitFromRawValue(raw);
-    }
-};
-
-template <>
-struct RawValueTraits<HeightUnit> {
-    static std::string_view rawValue(HeightUnit unit) { return ostrel::rawValue(unit); }
-    static std::optional<HeightUnit> fromRawValue(std::string_view raw) {
-        return heightUnitFromRawValue(raw);
     }
 };
 

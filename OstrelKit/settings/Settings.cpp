@@ -343,7 +343,7 @@ void Setting::migrateLegacyOprions316() {
     if (!store->object(weightGoalUnit().key())) {
         if (auto legacy = store->object(kLegacyWeightGoalUnitKey)) {
             if (const auto* text = legacy->get<std::string>()) {
-                if (auto unit = weightUnitFromRawValue(*text)) weightGoalUnit().update(*unit);
+                if (auto unit = WeightUnit::fromRawValue(*text)) weightGoalUnit().update(*unit);
             }
         }
     }

@@ -125,13 +125,13 @@ std::string displayString(WeightUnit unit, double value) {
 }
 
 void encodeWeightUnit(WeightUnit unit, platform::Encoder& encoder) {
-    encoder.singleValueContainer()->encode(std::string(rawValue(unit)));
+    encoder.singleValueContainer()->encode(std::string(unit.rawValue()));
 }
 
 WeightUnit decodeWeightUnit(platform::Decoder& decoder) {
     auto container = decoder.singleValueContainer();
     const auto text = container->decode<std::string>();
-    if (auto unit = weightUnitFromRawValue(text)) return *unit;
+    if (auto unit = WeightUnit::fromRawValue(text)) return *unit;
     throw platform::DecodingError::dataCorrupted(
         {container->codingPath(),
          std::string("Cannot initialize ") + kCodingTypeName + " from invalid String value " + text,

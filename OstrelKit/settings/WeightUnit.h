@@ -12,27 +12,37 @@
 namespace ostrel {
 
 // The unit a weight is shown in; stored by its raw text.
-enum class WeightUnit { pounds, kilograms, stone };
+class WeightUnit {
+  public:
+    enum Value { pounds, kilograms, stone };
+
+    constexpr WeightUnit(Value value) : value_(value) {}  // NOLINT: used like the enum
+    constexpr operator Value() const { return value_; }   // NOLINT
+
+    // Exactly the three raw texts, case-sensitive; none for any other.
+    static constexpr std::optional<WeightUnit> fromRawValue(std::string_view text);
+    constexpr std::string_view rawValue() const {
+        switch (value_) {
+            case pounds:
+                return "pounds";
+            case kilograms:
+                return "kilograms";
+            case stone:
+                return "stone";
+        }
+        return "pounds";
+    }
+
+  private:
+    Value value_;
+};
 
 inline constexpr std::array<WeightUnit, 3> kAllWeightUnits = {
     WeightUnit::pounds, WeightUnit::kilograms, WeightUnit::stone};
 
-constexpr std::string_view rawValue(WeightUnit unit) {
-    switch (unit) {
-        case WeightUnit::pounds:
-            return "pounds";
-        case WeightUnit::kilograms:
-            return "kilograms";
-        case WeightUnit::stone:
-            return "stone";
-    }
-    return "pounds";
-}
-
-// Exactly the three raw texts, case-sensitive; none for any other.
-constexpr std::optional<WeightUnit> weightUnitFromRawValue(std::string_view text) {
+constexpr std::optional<WeightUnit> WeightUnit::fromRawValue(std::string_view text) {
     for (WeightUnit unit : kAllWeightUnits) {
-        if (rawValue(unit) == text) return unit;
+        if (unit.rawValue() == text) return unit;
     }
     return std::nullopt;
 }
@@ -72,7 +82,7 @@ WeightUnit decodeWeightUnit(platform::Decoder& decoder);
 template <>
 struct std::hash<ostrel::WeightUnit> {
     std::size_t operator()(ostrel::WeightUnit unit) const noexcept {
-        return std::hash<std::string_view>()(ostrel::rawValue(unit));
+        return std::hash<std::string_view>()(unit.rawValue());
     }
 };
 

@@ -240,8 +240,8 @@ void WeightManagerHealthKitStore::getPreferredWeightUnit(UnitCompletion completi
                                                      std::map<std::string, platform::HKUnit> units,
                                                      const HKErrorPointer&) {
         auto found = units.find(platform::HKQuantityTypeIdentifierBodyMass);
-        const WeightUnit unit =
-            found == units.end() ? WeightUnit::pounds : weightUnitFromHealthKitUnit(found->second);
+        const WeightUnit unit = found == units.end() ? WeightUnit(WeightUnit::pounds)
+                                                     : weightUnitFromHealthKitUnit(found->second);
         onMain([completion, unit] { completion(unit); });
     });
 }

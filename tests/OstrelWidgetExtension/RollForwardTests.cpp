@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -143,9 +142,11 @@ TEST_F(RollForwardTest, EqualOpeningAndClosingTimesEndTheRollWithoutWriting) {
     const std::string json = storePeriod(
         {WidgetFixture::at(2024, 3, 5, 12), WidgetFixture::at(2024, 3, 5, 20), 1}, 0, 12, 12);
     fixture.now = WidgetFixture::at(2024, 3, 9, 13);
-    const auto started = std::chrono::steady_clock::now();
+    // The roll sees within a cycle that the end never moves and stops there; one that went on
+    // would read the clock at every step, without end.
+    fixture.clockReadLimit = 1000;
     const auto entries = fixture.provider().makeEntries();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_LE(fixture.clockReads, fixture.clockReadLimit);
     EXPECT_EQ(fixture.stored("AppGroupCore"), json);
     EXPECT_EQ(entries.size(), 2u);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,7 +26,11 @@ class WidgetFixture {
         Provider::SharedObjects shared;
         shared.suite = [suite = suite_] { return suite; };
         shared.planControlMode = [this] { return mode; };
-        shared.now = [this] { return now; };
+        shared.now = [this] {
+            // Past the limit the clock reads the distant past, which ends any loop that runs
+            // until now, so a provider that would never stop fails instead of hanging.
+            return ++clockReads > clockReadLimit ? platform::Date::distantPast() : now;
+        };
         shared.calendar = [] { return platform::Calendar::current(); };
         shared.locale = [] { return platform::Locale::current(); };
         shared.localizedString = [](const std::string& key) { return LocalizedString(key, ""); };
@@ -55,6 +60,9 @@ class WidgetFixture {
 
     PlanControlMode mode = PlanControlMode::auto_;
     platform::Date now;
+    // How often the providers read the clock so far.
+    int clockReads = 0;
+    int clockReadLimit = std::numeric_limits<int>::max();
 
   private:
     platform::testing::ScopedDataHome home_;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <latch>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "OstrelKit/foundation/SharedDefaults.h"
 #include "OstrelKit/manager/WindowManagerTestSupport.h"
 #include "platform/defaults/UserDefaults.h"
+#include "platform/testing/ThreadState.h"
 
 namespace ostrel {
 namespace {
@@ -374,33 +376,51 @@ TEST_F(SharedWindowManagerTest, ANestedReplanRunsAfterTheOuterOne) {
                             "begin 2024-06-03T00:00:00Z depth 1", "end 2024-06-03T00:00:00Z"));
 }
 
+// The first replan stays in the scheduler until the second caller waits its turn (or, were
+// replans not kept apart, is in the scheduler beside it).
 TEST_F(SharedWindowManagerTest, ReplansOnTwoThreadsNeverOverlap) {
     std::atomic<int> inside{0};
     std::atomic<int> most{0};
-    std::atomic<bool> secondCalling{false};
+    std::latch firstInside(1);
+    std::latch secondCalling(1);
+    std::atomic<pid_t> second{0};
+    std::atomic<bool> secondBlocked{false};
     WindowManager::setLocalNotificationScheduler([&](WindowManager&, Date date) {
-        most = std::max(most.load(), ++inside);
+        const int now = ++inside;
+        most = std::max(most.load(), now);
         if (date == utc(2024, 6, 1)) {
-            while (!secondCalling) std::this_thread::yield();
+            firstInside.count_down();
+            secondCalling.wait();
+            secondBlocked = platform::testing::waitUntilBlocked(second.load(),
+                                                                [&] { return inside.load() > 1; });
         }
         --inside;
     });
     auto manager = std::make_shared<WindowManager>(utc(2024, 1, 1));
     std::thread first([&] { manager->scheduleLocalNotifications(utc(2024, 6, 1)); });
-    std::thread second([&] {
-        secondCalling = true;
+    std::thread other([&] {
+        firstInside.wait();
+        second = platform::testing::currentThreadId();
+        secondCalling.count_down();
         manager->scheduleLocalNotifications(utc(2024, 6, 2));
     });
     first.join();
-    second.join();
+    other.join();
     EXPECT_EQ(most, 1);
+    EXPECT_TRUE(secondBlocked);
 }
 
 TEST_F(SharedWindowManagerTest, SharedIsMadeOnceWhenThreadsRaceToIt) {
     store(archivedManager());
     std::vector<std::shared_ptr<WindowManager>> seen(6);
+    std::latch start(static_cast<std::ptrdiff_t>(seen.size()));
     std::vector<std::thread> threads;
-    for (auto& slot : seen) threads.emplace_back([&slot] { slot = WindowManager::shared(); });
+    for (auto& slot : seen) {
+        threads.emplace_back([&slot, &start] {
+            start.arrive_and_wait();
+            slot = WindowManager::shared();
+        });
+    }
     for (auto& thread : threads) thread.join();
     for (const auto& manager : seen) EXPECT_EQ(manager, seen[0]);
 }

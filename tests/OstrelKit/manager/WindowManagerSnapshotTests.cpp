@@ -65,11 +65,9 @@ TEST_F(WindowManagerSnapshotTest, DecodingErrors) {
         SCOPED_TRACE(json);
         EXPECT_THROW(fromJSON<WindowManagerSnapshot>(json), platform::DecodingError);
     }
-    EXPECT_EQ(WindowManagerSnapshot::conflictResolutionStrategyFromRawValue("askUser"),
-              Strategy::askUser);
-    EXPECT_EQ(WindowManagerSnapshot::conflictResolutionStrategyFromRawValue("force"),
-              Strategy::force);
-    EXPECT_EQ(WindowManagerSnapshot::conflictResolutionStrategyFromRawValue("ask"), std::nullopt);
+    EXPECT_EQ(Strategy::fromRawValue("askUser"), Strategy::askUser);
+    EXPECT_EQ(Strategy::fromRawValue("force"), Strategy::force);
+    EXPECT_EQ(Strategy::fromRawValue("ask"), std::nullopt);
 }
 
 TEST_F(WindowManagerSnapshotTest, AutomaticSynchronisationRules) {

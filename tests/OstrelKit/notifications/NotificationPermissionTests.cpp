@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "OstrelKit/notifications/ConcreteNotificationManager.h"
@@ -63,9 +64,23 @@ T await(Call call) {
     return promise.get_future().get();
 }
 
+// Installs a consent prompt and puts the previous one back however the scope ends: the
+// prompt refers to the locals of one case, which a failed assertion leaves early.
+class ScopedPrompt {
+  public:
+    explicit ScopedPrompt(UNUserNotificationCenter::AuthorizationPrompt prompt)
+        : previous_(UNUserNotificationCenter::setAuthorizationPrompt(std::move(prompt))) {}
+    ~ScopedPrompt() { UNUserNotificationCenter::setAuthorizationPrompt(std::move(previous_)); }
+    ScopedPrompt(const ScopedPrompt&) = delete;
+    ScopedPrompt& operator=(const ScopedPrompt&) = delete;
+
+  private:
+    UNUserNotificationCenter::AuthorizationPrompt previous_;
+};
+
 void preset(Preset preset) {
     if (preset == Preset::none) return;
-    auto previous = UNUserNotificationCenter::setAuthorizationPrompt(
+    const ScopedPrompt prompt(
         [preset](UNAuthorizationOptions) { return preset == Preset::authorized; });
     auto options = preset == Preset::provisional ? UNAuthorizationOptions::provisional
                                                  : UNAuthorizationOptions::alert;
@@ -73,21 +88,19 @@ void preset(Preset preset) {
     UNUserNotificationCenter::current()->requestAuthorization(
         options, [&](bool, UNUserNotificationCenter::ErrorPointer) { done.set_value(); });
     done.get_future().get();
-    UNUserNotificationCenter::setAuthorizationPrompt(previous);
 }
 
 void runCase(const Case& c) {
     platform::testing::ScopedDataHome home;
     preset(c.preset);
     Events events;
-    auto previousPrompt = UNUserNotificationCenter::setAuthorizationPrompt(
-        c.centrePrompt
-            ? UNUserNotificationCenter::AuthorizationPrompt([&](UNAuthorizationOptions options) {
-                  EXPECT_EQ(platform::rawValue(options), 6u);
-                  events.add("prompt");
-                  return c.promptSaysYes;
-              })
-            : UNUserNotificationCenter::AuthorizationPrompt());
+    const ScopedPrompt prompt(c.centrePrompt ? UNUserNotificationCenter::AuthorizationPrompt(
+                                                   [&](UNAuthorizationOptions options) {
+                                                       EXPECT_EQ(platform::rawValue(options), 6u);
+                                                       events.add("prompt");
+                                                       return c.promptSaysYes;
+                                                   })
+                                             : UNUserNotificationCenter::AuthorizationPrompt());
 
     auto manager = std::make_shared<ConcreteNotificationManager>();
     std::thread elsewhere;
@@ -134,7 +147,6 @@ void runCase(const Case& c) {
               c.stored);
     EXPECT_EQ(await<bool>([&](auto done) { center->getRegisteredForRemoteNotifications(done); }),
               c.remoteRegistered);
-    UNUserNotificationCenter::setAuthorizationPrompt(previousPrompt);
 }
 
 // The centre answers on its own queue; the flow hops to the main queue, which the test

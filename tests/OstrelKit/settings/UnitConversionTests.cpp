@@ -92,7 +92,8 @@ TEST(WeightUnitDisplayTest, ShowsOneFractionDigitAndStoneWithPounds) {
         {WeightUnit::stone, std::nan(""), "--"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(displayString(c.unit, c.value), c.expected) << rawValue(c.unit) << " " << c.value;
+        EXPECT_EQ(displayString(c.unit, c.value), c.expected)
+            << c.unit.rawValue() << " " << c.value;
     }
 }
 
@@ -161,13 +162,13 @@ TEST(UnitsTest, AbbreviationsNamesAndLengthUnits) {
 
 TEST(UnitsTest, HashAndCodeByRawText) {
     for (WeightUnit unit : kAllWeightUnits) {
-        EXPECT_EQ(std::hash<WeightUnit>()(unit), std::hash<std::string_view>()(rawValue(unit)));
+        EXPECT_EQ(std::hash<WeightUnit>()(unit), std::hash<std::string_view>()(unit.rawValue()));
         const auto json = platform::JSONEncoder().encode(unit);
-        EXPECT_EQ(json.stringView(), "\"" + std::string(rawValue(unit)) + "\"");
+        EXPECT_EQ(json.stringView(), "\"" + std::string(unit.rawValue()) + "\"");
         EXPECT_EQ(platform::JSONDecoder().decode<WeightUnit>(json), unit);
     }
     for (HeightUnit unit : kAllHeightUnits) {
-        EXPECT_EQ(std::hash<HeightUnit>()(unit), std::hash<std::string_view>()(rawValue(unit)));
+        EXPECT_EQ(std::hash<HeightUnit>()(unit), std::hash<std::string_view>()(unit.rawValue()));
         EXPECT_EQ(platform::JSONDecoder().decode<HeightUnit>(platform::JSONEncoder().encode(unit)),
                   unit);
     }

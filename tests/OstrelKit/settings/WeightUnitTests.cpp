@@ -15,20 +15,20 @@ TEST(WeightUnitTest, RawTextsBothWaysAndNothingElse) {
                                                                {WeightUnit::kilograms, "kilograms"},
                                                                {WeightUnit::stone, "stone"}};
     for (const auto& [unit, text] : weights) {
-        EXPECT_EQ(rawValue(unit), text);
-        EXPECT_EQ(weightUnitFromRawValue(text), unit);
+        EXPECT_EQ(unit.rawValue(), text);
+        EXPECT_EQ(WeightUnit::fromRawValue(text), unit);
     }
     const std::pair<HeightUnit, std::string_view> heights[] = {
         {HeightUnit::centimeters, "centimeters"}, {HeightUnit::feet, "feet"}};
     for (const auto& [unit, text] : heights) {
-        EXPECT_EQ(rawValue(unit), text);
-        EXPECT_EQ(heightUnitFromRawValue(text), unit);
+        EXPECT_EQ(unit.rawValue(), text);
+        EXPECT_EQ(HeightUnit::fromRawValue(text), unit);
     }
     for (std::string_view bad : {"Pounds", "KILOGRAMS", "kg", "stones", "", "pounds "}) {
-        EXPECT_EQ(weightUnitFromRawValue(bad), std::nullopt) << bad;
+        EXPECT_EQ(WeightUnit::fromRawValue(bad), std::nullopt) << bad;
     }
     for (std::string_view bad : {"Feet", "cm", "centimetres", "", "foot"}) {
-        EXPECT_EQ(heightUnitFromRawValue(bad), std::nullopt) << bad;
+        EXPECT_EQ(HeightUnit::fromRawValue(bad), std::nullopt) << bad;
     }
 }
 

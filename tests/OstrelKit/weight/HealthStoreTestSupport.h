@@ -61,8 +61,8 @@ class Answer {
     T take() {
         drainMainUntil([&] { return ready(); });
         std::lock_guard lock(mutex_);
-        if (!value_) return T{};
-        return *value_;
+        // Not every answer type has a default; a missing answer fails the test here.
+        return value_.value();
     }
     bool onMain() const {
         std::lock_guard lock(mutex_);

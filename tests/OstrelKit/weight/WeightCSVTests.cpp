@@ -163,7 +163,7 @@ TEST_F(WeightCSVTest, HostileSourceNamesSurviveExportAndImport) {
     }
     add(source, weights);
     for (WeightUnit unit : kAllWeightUnits) {
-        SCOPED_TRACE(rawValue(unit));
+        SCOPED_TRACE(unit.rawValue());
         Setting::weightUnit().update(unit);
         const std::string text = exported(source);
 

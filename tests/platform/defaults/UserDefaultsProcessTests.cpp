@@ -4,10 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "platform/defaults/UserDefaults.h"
 #include "platform/testing/ScopedEnvironment.h"
@@ -93,23 +91,27 @@ TEST(UserDefaultsProcesses, AWriterKilledMidWriteLeavesOldOrNewValues) {
         auto defaults = UserDefaults::suite(kSuite);
         for (int i = 0; i < kKeys; ++i) defaults->set(record(0, i), key(i));
     }
-    // The child rewrites every key, in order, with ever newer generations until killed.
+    // The child rewrites every key, in order, with ever newer generations until killed; it
+    // says so through the pipe once two whole generations are written, then goes on, so the
+    // kill lands in the middle of the third or a later one.
+    int written[2];
+    ASSERT_EQ(::pipe(written), 0);
     pid_t child = spawn([&] {
+        ::close(written[0]);
         auto defaults = UserDefaults::suite(kSuite);
         for (std::int64_t generation = 1;; ++generation) {
+            if (generation == 3) {
+                const char byte = 1;
+                if (::write(written[1], &byte, 1) != 1) return 2;
+            }
             for (int i = 0; i < kKeys; ++i) defaults->set(record(generation, i), key(i));
         }
         return 0;
     });
-    {
-        auto observer = UserDefaults::suite(kSuite);
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (generationOf(observer->object(key(kKeys - 1))).value_or(0) < 2 &&
-               std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(7));
-    }
+    ::close(written[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(written[0], &byte, 1), 1) << "the writer ended before two generations";
+    ::close(written[0]);
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);

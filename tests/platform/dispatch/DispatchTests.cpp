@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <latch>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -11,6 +13,7 @@
 #include "platform/dispatch/DispatchGroup.h"
 #include "platform/dispatch/DispatchOnce.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/testing/ThreadState.h"
 
 namespace platform {
 namespace {
@@ -70,26 +73,38 @@ TEST_F(DispatchTest, SerialQueueRunsOneItemAtATimeInSubmissionOrder) {
     }
 }
 
+// Keeps a serial queue busy with one item until the calling thread waits (in sync, say) or
+// until the returned flag is set, were it never to wait.
+std::shared_ptr<std::atomic<bool>> holdUntilCallerWaits(DispatchQueue& queue,
+                                                        std::function<void()> then = {}) {
+    auto returned = std::make_shared<std::atomic<bool>>(false);
+    queue.async([caller = testing::currentThreadId(), returned, then = std::move(then)] {
+        testing::waitUntilBlocked(caller, [&] { return returned->load(); });
+        if (then) then();
+    });
+    return returned;
+}
+
 TEST_F(DispatchTest, SyncWaitsForEarlierWorkReturnsItsResultAndRethrows) {
     auto queue = std::make_shared<DispatchQueue>("sync");
     std::atomic<bool> earlierRan{false};
-    queue->async([&] {
-        std::this_thread::sleep_for(20ms);
-        earlierRan = true;
-    });
+    auto returned = holdUntilCallerWaits(*queue, [&] { earlierRan = true; });
     EXPECT_EQ(queue->sync([&] { return earlierRan.load() ? 7 : -1; }), 7);
+    *returned = true;
 
     // Busy or idle, the work runs on the caller's thread, and the queue is idle again
     // when sync returns: the next sync starts at once, here.
     const auto caller = std::this_thread::get_id();
-    queue->async([] { std::this_thread::sleep_for(5ms); });
+    returned = holdUntilCallerWaits(*queue);
     EXPECT_EQ(queue->sync([] { return std::this_thread::get_id(); }), caller);
+    *returned = true;
     EXPECT_EQ(queue->sync([] { return std::this_thread::get_id(); }), caller);
 
     EXPECT_THROW(queue->sync([] { throw std::runtime_error("boom"); }), std::runtime_error);
     // A busy queue still hands the failure back.
-    queue->async([] { std::this_thread::sleep_for(10ms); });
+    returned = holdUntilCallerWaits(*queue);
     EXPECT_THROW(queue->sync([] { throw std::runtime_error("boom"); }), std::runtime_error);
+    *returned = true;
     // And the queue keeps working after both.
     EXPECT_EQ(queue->sync([] { return 1; }), 1);
 }
@@ -171,14 +186,18 @@ TEST_F(DispatchTest, DrainOneWaitsForWorkFromAnotherThread) {
     auto main = DispatchQueue::main();
     EXPECT_FALSE(main->drainOne(5ms));
 
+    // The work comes only once the main thread waits inside drainOne (or has returned from
+    // it, were it not to wait).
     std::thread::id ranOn;
-    std::thread submitter([&] {
-        std::this_thread::sleep_for(20ms);
+    std::atomic<bool> returned{false};
+    std::thread submitter([&, drainer = testing::currentThreadId()] {
+        testing::waitUntilBlocked(drainer, [&] { return returned.load(); });
         main->async([&] { ranOn = std::this_thread::get_id(); });
     });
     EXPECT_TRUE(main->drainOne(kPatience));
-    EXPECT_EQ(ranOn, std::this_thread::get_id());
+    returned = true;
     submitter.join();
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
 }
 
 TEST_F(DispatchTest, SyncOntoTheMainQueueFromABackgroundThreadRunsOnTheMainThread) {
