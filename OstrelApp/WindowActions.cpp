@@ -5,6 +5,7 @@
 #include "OstrelApp/CommandErrors.h"
 #include "OstrelApp/Output.h"
 #include "OstrelApp/StoredReads.h"
+#include "OstrelKit/foundation/DateHelpers.h"
 #include "OstrelKit/manager/WindowManager.h"
 
 namespace ostrel::app {
@@ -60,9 +61,13 @@ void performAction(CommandContext& context, const WindowManagerAction& action) {
     if (closedItselfAt)
         context.out << "Your eating window had closed itself at " << formatDate(*closedItselfAt)
                     << ", 20 hours after it opened\n";
-    if (postponed)
-        context.out << "today already has a window; tomorrow's opens at "
+    if (postponed) {
+        // The next free day is tomorrow unless the history holds that day too.
+        const bool tomorrow = WindowManager::isOnSameDay(current->startDate(), addingDays(now, 1));
+        context.out << "today already has a window; "
+                    << (tomorrow ? "tomorrow's opens at " : "the next opens at ")
                     << formatDate(current->startDate()) << '\n';
+    }
     context.out << "Current window: " << (current ? windowText(*current) : "none") << '\n';
     if (result && !result->isSuccess() && result->conflictingWindow())
         context.out << "Not kept in the history: it conflicts with "

@@ -260,6 +260,14 @@ TEST_F(DaysTest, OpeningOnADayWithAWindowSaysTomorrowsOpens) {
               "2:00\u202fPM\nCurrent window: May 7, 2024, 2:00\u202fPM – May 7, 2024, "
               "10:00\u202fPM (8.0 hour window)\n");
     EXPECT_EQ(okJSON(utc(6, 12), {"open", "8"})["opensAt"], utc(7, 12));
+
+    // With tomorrow in the history too, the window goes to the day after.
+    std::filesystem::remove_all(home.path());
+    ok(utc(7, 20), {"history", "add", utc(6, 6), utc(6, 8)});
+    ok(utc(7, 20), {"history", "add", utc(7, 6), utc(7, 8)});
+    EXPECT_THAT(ok(utc(6, 12), {"open", "8"}),
+                HasSubstr("today already has a window; the next opens at May 8, 2024, "
+                          "2:00\u202fPM\n"));
 }
 
 // What `ostrel` does, the widget shows: the open window with its end, then the fast, then a
