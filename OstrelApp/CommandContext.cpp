@@ -3,6 +3,8 @@
 #include "OstrelApp/CurrentPlan.h"
 #include "OstrelApp/StoredReads.h"
 #include "OstrelKit/manager/WindowManager.h"
+#include "OstrelApp/CommandErrors.h"
+#include "OstrelKit/foundation/BuildConstants.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DataFolder.h"
 
@@ -11,7 +13,17 @@ namespace ostrel::app {
 platform::Date CommandContext::now() const { return platform::Clock::now(); }
 
 void CommandContext::lockDataFolder() {
-    if (!lock_) lock_ = std::make_unique<DataFolderLock>(platform::dataFolder());
+    if (lock_) return;
+    lock_ = std::make_unique<DataFolderLock>(platform::dataFolder(), [this] {
+        err << kAppProgramName << ": waiting for another " << kAppProgramName
+            << " command to finish with the data folder\n"
+            << std::flush;
+    });
+}
+
+void CommandContext::requireStored() const {
+    if (const auto failure = platform::WriteFailures::since(writesFrom_))
+        throw CommandFailure(*failure + "; nothing was stored");
 }
 
 void CommandContext::lockForWindowChange() {

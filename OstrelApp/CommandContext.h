@@ -8,6 +8,7 @@
 
 #include "OstrelApp/DataFolderLock.h"
 #include "platform/core/Date.h"
+#include "platform/core/WriteFailures.h"
 
 namespace ostrel::app {
 
@@ -33,11 +34,15 @@ class CommandContext {
     void lockForWindowChange();
     // Whether the command took the lock: it may have changed what the widget shows.
     bool holdsLock() const { return lock_ != nullptr && lock_->isHeld(); }
+    // Throws CommandFailure with the reason of the first write to a store that failed since
+    // the command began: a change that was not stored is never reported as done.
+    void requireStored() const;
     // Writes the record as indented JSON and a newline.
     void printJSON(const nlohmann::ordered_json& record) const;
 
   private:
     std::unique_ptr<DataFolderLock> lock_;
+    platform::WriteFailures::Mark writesFrom_ = platform::WriteFailures::mark();
 };
 
 }  // namespace ostrel::app

@@ -39,14 +39,20 @@ void runDemo(CommandContext& context) {
     (void)sharedWindowManager(context);
     const auto manager = DataGenerator::generatedWindowManager();
     WindowManager::setShared(manager);
-    if (!WindowManager::saveSharedWindowManager())
+    if (!WindowManager::saveSharedWindowManager()) {
+        context.requireStored();
         throw CommandFailure("the demo windows could not be saved");
+    }
     const auto weights = DataGenerator::generateLoggedWeights(WeightUnit::kilograms);
     auto result = std::make_shared<std::optional<Success>>();
     WeightManager::shared()->addWeights(weights, WeightUnit::kilograms,
                                         [result](Success success) { *result = success; });
     serveMainQueueUntil([result] { return result->has_value(); }, "adding the demo weights");
-    if (**result != Success::success) throw CommandFailure("adding the demo weights failed");
+    if (**result != Success::success) {
+        context.requireStored();
+        throw CommandFailure("adding the demo weights failed");
+    }
+    context.requireStored();
     if (context.json)
         context.printJSON({{"windows", manager->previousWindows().size()},
                            {"currentWindow", manager->currentWindow() != nullptr},

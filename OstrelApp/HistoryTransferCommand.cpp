@@ -47,8 +47,18 @@ void runImport(CommandContext& context, const TransferArguments& arguments) {
     const WindowCSV::Rows rows = WindowCSV::read(contents.stringView());
     if (rows.unclosedQuoteLine)
         throw CommandFailure(unclosedQuoteMessage(arguments.file, *rows.unclosedQuoteLine));
+    // A window no store could hold is refused before anything changes; the text is read
+    // again only then, for the row's number.
+    for (const auto& window : rows.windows) {
+        if (!WindowManager::storingProblem(*window)) continue;
+        if (const auto row = WindowCSV::firstUnstorableRow(contents.stringView()))
+            throw CommandFailure("row " + std::to_string(row->number) + " of " + arguments.file +
+                                 " (after the header) cannot be stored: " + row->reason +
+                                 " Nothing was imported.");
+    }
     context.lockForWindowChange();
     const auto added = sharedWindowManager(context)->importWindows(rows.windows);
+    context.requireStored();
     if (added.empty())
         throw CommandFailure("no window of " + arguments.file +
                              " could be imported: " + rowCounts(rows, 0));

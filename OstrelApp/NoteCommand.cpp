@@ -49,6 +49,7 @@ void runSet(CommandContext& context, const NoteArguments& arguments) {
         throw CommandFailure("the image could not be stored for the window");
     manager->eatingWindowUpdated(window, context.now());
     servePendingNoteImageWork();
+    context.requireStored();
     if (context.json)
         context.printJSON(
             {{"window", windowJSON(window)}, {"noteImageName", *window->noteImageName()}});

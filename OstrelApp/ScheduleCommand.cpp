@@ -9,6 +9,7 @@
 #include "OstrelApp/CurrentPlan.h"
 #include "OstrelApp/Output.h"
 #include "OstrelApp/StoredReads.h"
+#include "OstrelApp/WindowActions.h"
 #include "OstrelKit/foundation/DayOfWeek.h"
 #include "OstrelKit/manager/WindowManager.h"
 #include "OstrelKit/schedules/FastingGoalSchedule.h"
@@ -52,6 +53,7 @@ void install(CommandContext& context, const std::shared_ptr<WindowSchedule>& sch
     CurrentPlan::store(plan);
     const auto manager = sharedWindowManager(context);
     manager->setWindowSchedule(schedule, context.now(), true);
+    context.requireStored();
     if (context.json) {
         context.printJSON(
             {{"schedule", manager->schedule()
@@ -83,10 +85,10 @@ void addScheduleCommand(CLI::App& program, Commands& commands) {
     commands.add(single, [&context, arguments] {
         const platform::Date start = parseDate(arguments->start, "the start");
         const WindowType type = typeOrSetting(arguments->type);
+        auto window = std::make_shared<Window>(start, type);
+        requireStorable(*window, "the start '" + arguments->start + "'");
         context.lockDataFolder();
-        install(context,
-                std::make_shared<SingleWindowSchedule>(std::make_shared<Window>(start, type)),
-                Plan::manual);
+        install(context, std::make_shared<SingleWindowSchedule>(window), Plan::manual);
     });
 
     CLI::App* daily = schedule->add_subcommand("daily", "A window every day at a time of day");

@@ -64,6 +64,7 @@ void addSettingsCommand(CLI::App& program, Commands& commands) {
         if (!row.set) throw UsageError(row.name + " is not set from the terminal");
         context.lockDataFolder();
         row.set(arguments->value);
+        context.requireStored();
         print(context, row);
     });
 
@@ -73,6 +74,7 @@ void addSettingsCommand(CLI::App& program, Commands& commands) {
         const SettingRow& row = lookUp(arguments->key);
         context.lockDataFolder();
         row.reset();
+        context.requireStored();
         print(context, row);
     });
 }

@@ -26,12 +26,17 @@ struct WeightArguments {
     std::string date;
 };
 
-void expectSuccess(const std::function<void(WeightManager::SuccessCompletion)>& operation,
+// A failure says why when a store recorded the reason.
+void expectSuccess(const CommandContext& context,
+                   const std::function<void(WeightManager::SuccessCompletion)>& operation,
                    const std::string& what) {
     auto result = std::make_shared<std::optional<Success>>();
     operation([result](Success success) { *result = success; });
     serveMainQueueUntil([result] { return result->has_value(); }, what);
-    if (**result != Success::success) throw CommandFailure(what + " failed");
+    if (**result != Success::success) {
+        context.requireStored();
+        throw CommandFailure(what + " failed");
+    }
 }
 
 void runAdd(CommandContext& context, const WeightArguments& arguments) {
@@ -44,6 +49,7 @@ void runAdd(CommandContext& context, const WeightArguments& arguments) {
     checkWeightsReadable(context);
     const auto weight = std::make_shared<LoggedWeight>(date, value, DataSource::currentApp());
     expectSuccess(
+        context,
         [&](auto completion) { WeightManager::shared()->addWeight(weight, unit, completion); },
         "adding the weight");
     if (context.json)
@@ -63,7 +69,7 @@ void runDelete(CommandContext& context, const WeightArguments& arguments) {
         if (sameSecond(weight->date(), date)) found = weight;
     if (!found) throw CommandFailure("no weight is logged at " + arguments.date);
     expectSuccess(
-        [&](auto completion) { WeightManager::shared()->deleteWeight(found, completion); },
+        context, [&](auto completion) { WeightManager::shared()->deleteWeight(found, completion); },
         "deleting the weight");
     if (context.json)
         context.printJSON(weightJSON(*found, WeightUnit::kilograms));

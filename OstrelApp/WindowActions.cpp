@@ -21,6 +21,12 @@ bool isClose(const WindowManagerAction& action) {
 
 }  // namespace
 
+void requireStorable(const Window& window, const std::string& what) {
+    if (const auto problem = WindowManager::storingProblem(window))
+        throw CommandFailure(what + " gives a window that cannot be stored: " + *problem +
+                             " Nothing was changed.");
+}
+
 void performAction(CommandContext& context, const WindowManagerAction& action) {
     context.lockDataFolder();
     const auto manager = sharedWindowManager(context);
@@ -42,6 +48,7 @@ void performAction(CommandContext& context, const WindowManagerAction& action) {
               error.code() == WindowManagerAction::Error::windowNotOpen))
             throw CommandFailure(error.errorDescription().value_or(error.what()));
     }
+    context.requireStored();
     const auto& current = manager->currentWindow();
     // Opening on a day that already holds a window plans it for the next free day.
     const bool postponed = action.kind() == Kind::openEatingWindow && current &&

@@ -72,6 +72,7 @@ void runHistoryAdd(CommandContext& context, const WindowArguments& arguments) {
         throw CommandFailure("the window conflicts with " +
                              (conflict ? windowText(*conflict) : std::string("another window")));
     }
+    context.requireStored();
     if (context.json)
         context.printJSON(windowJSON(window));
     else
@@ -83,6 +84,7 @@ void runHistoryDelete(CommandContext& context, const WindowArguments& arguments)
     const auto manager = sharedWindowManager(context);
     const auto window = windowStartingAt(*manager, arguments.start, WindowsSearched::history);
     manager->deleteWindow(window, false, context.now());
+    context.requireStored();
     if (context.json)
         context.printJSON(windowJSON(window));
     else
@@ -100,6 +102,7 @@ void runHistoryReopen(CommandContext& context, const WindowArguments& arguments)
             WindowManager::Action::Error(WindowManager::Action::Error::cannotReopenWindow)
                 .errorDescription()
                 .value_or("the window cannot be reopened"));
+    context.requireStored();
     printCurrent(context, *manager);
 }
 
@@ -116,6 +119,7 @@ void addWindowCommands(CLI::App& program, Commands& commands) {
     commands.add(open, [&context, arguments] {
         const WindowType type =
             arguments->type.empty() ? Setting::windowType() : parseWindowType(arguments->type);
+        requireStorable(Window(context.now(), type), "the time it opens (--now)");
         performAction(context, WindowManager::Action::openEatingWindow(type));
     });
     CLI::App* close = program.add_subcommand("close", "Close the open eating window now");

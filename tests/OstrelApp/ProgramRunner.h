@@ -45,15 +45,18 @@ class ProgramRunner {
     explicit ProgramRunner(std::filesystem::path folder, std::string executable = OSTREL_EXECUTABLE)
         : folder_(std::move(folder)), executable_(std::move(executable)) {}
 
-    // Starts the program and returns its process id; `input` is its standard input.
-    pid_t start(const std::vector<std::string>& arguments, const std::string& input = "") {
+    // Starts the program and returns its process id; `input` is its standard input, and
+    // `output` the file its standard output goes to (default: one of the folder's).
+    pid_t start(const std::vector<std::string>& arguments, const std::string& input = "",
+                const std::string& output = "") {
         const int number = next_++;
         const auto base = folder_ / ("run" + std::to_string(number));
         { std::ofstream(base.string() + ".in") << input; }
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, (base.string() + ".in").c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, (base.string() + ".out").c_str(),
+        const std::string outputFile = output.empty() ? base.string() + ".out" : output;
+        posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, 2, (base.string() + ".err").c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0600);

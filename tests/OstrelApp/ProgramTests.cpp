@@ -8,8 +8,10 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -605,6 +607,9 @@ TEST_F(ProgramTest, AMutatingRunWaitsForTheLockOnTheDataFolder) {
     held.reset();
     const RunResult result = runner.wait(pid);
     EXPECT_EQ(result.exitCode, 0) << result.err;
+    // It said what it waited for.
+    EXPECT_EQ(result.err,
+              "ostrel: waiting for another ostrel command to finish with the data folder\n");
     EXPECT_EQ(ok({"settings", "get", "basicWindowLength"}), "basicWindowLength = 9.0\n");
 }
 
@@ -1070,6 +1075,127 @@ TEST_F(ProgramTest, NoteImageSetGetAndClean) {
     const RunResult noWindow = run({"note", "set", "2024-05-07T13:00:00Z", photo.string()});
     EXPECT_EQ(noWindow.exitCode, 1);
     EXPECT_THAT(noWindow.err, HasSubstr("no window starts at 2024-05-07T13:00:00Z"));
+}
+
+// A change that the store refuses is not reported as made: one line with the store's
+// reason, exit 1, and the stored bytes as they were.
+TEST_F(ProgramTest, AChangeTheStoreRefusesIsReportedWithItsReasonAndStoresNothing) {
+    const std::filesystem::path preferences = home.path() / "Preferences";
+    struct Damage {
+        std::string name;
+        std::function<void()> apply;
+        std::string reason;
+    };
+    const std::vector<Damage> damages = {
+        {"a damaged database",
+         [&] {
+             for (const auto& entry : std::filesystem::directory_iterator(preferences))
+                 std::filesystem::remove(entry.path());
+             std::ofstream(preferences / "group.app.ostrel.sqlite") << std::string(4096, 'x');
+         },
+         "cannot write"},
+        {"a file in place of the folder",
+         [&] {
+             std::filesystem::remove_all(preferences);
+             std::ofstream(preferences) << "not a folder";
+         },
+         "Not a directory"},
+    };
+    const std::vector<std::vector<std::string>> changes = {
+        {"history", "add", "2024-05-04T13:00:00Z", "2024-05-04T21:00:00Z"},
+        {"schedule", "daily", "12:00", "8"},
+        {"settings", "set", "basicWindowLength", "6"},
+        {"open", "8"},
+    };
+    for (const Damage& damage : damages) {
+        ok({"status"});
+        damage.apply();
+        // The damaged store is left as it is.
+        std::map<std::string, std::string> stored;
+        if (std::filesystem::is_regular_file(preferences))
+            stored[preferences.string()] = fileText(preferences);
+        else
+            for (const auto& entry : std::filesystem::directory_iterator(preferences))
+                stored[entry.path().string()] = fileText(entry.path());
+        for (const auto& change : changes) {
+            const RunResult result = run(change);
+            const std::string name = damage.name + ": " + change.front();
+            EXPECT_EQ(result.exitCode, 1) << name << ": " << result.out;
+            ASSERT_EQ(result.errLines().size(), 1u) << name << ": " << result.err;
+            EXPECT_THAT(result.err, StartsWith("ostrel: ")) << name;
+            EXPECT_THAT(result.err, HasSubstr(damage.reason)) << name;
+            EXPECT_THAT(result.err, HasSubstr("nothing was stored")) << name;
+            EXPECT_EQ(result.out, "") << name;
+        }
+        for (const auto& [path, bytes] : stored)
+            EXPECT_EQ(fileText(path), bytes) << damage.name << ": " << path;
+        std::filesystem::remove_all(preferences);
+    }
+}
+
+// Input that no store could hold (text that is not UTF-8, a date past the year 9999) is
+// refused before anything changes, naming the row or the argument it came from.
+TEST_F(ProgramTest, InputThatCouldNeverBeStoredIsRefusedNamingItsRowOrArgument) {
+    ok({"history", "add", "2024-05-04T13:00:00Z", "2024-05-04T21:00:00Z"});
+    const auto before = data();
+    const std::string header = "Day,Start Time,End Time,Note Text\n";
+    const std::string good = "\"May 1 2024\",\"8:00 AM\",\"4:00 PM\",\"fine\"\n";
+    const std::filesystem::path notUtf8 = streams / "not-utf8.csv";
+    std::ofstream(notUtf8) << header << good
+                           << "\"May 2 2024\",\"8:00 AM\",\"4:00 PM\",\"caf\xe9\"\n";
+    const std::filesystem::path farYear = streams / "far-year.csv";
+    std::ofstream(farYear) << header << "\"May 1 99999\",\"8:00 AM\",\"4:00 PM\",\"n/a\"\n" << good;
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{kNow, "history", "import", notUtf8.string()},
+         "row 2 of " + notUtf8.string() + " (after the header) cannot be stored: " +
+             "Unable to encode a string that is not valid UTF-8."},
+        {{kNow, "history", "import", farYear.string()},
+         "row 1 of " + farYear.string() + " (after the header) cannot be stored"},
+        {{kNow, "schedule", "single", "9999-12-31T23:00:00Z", "8"},
+         "the start '9999-12-31T23:00:00Z' gives a window that cannot be stored"},
+        {{"--now=9999-12-31T20:00:00Z", "open", "8"},
+         "the time it opens (--now) gives a window that cannot be stored"},
+    };
+    for (const Case& test : cases) {
+        const RunResult result = runner.run(test.arguments);
+        const std::string name = test.arguments[1] + " " + test.arguments.back();
+        EXPECT_EQ(result.exitCode, 1) << name << ": " << result.err;
+        ASSERT_EQ(result.errLines().size(), 1u) << name << ": " << result.err;
+        EXPECT_THAT(result.err, HasSubstr(test.message)) << name;
+        EXPECT_EQ(result.out, "") << name;
+    }
+    EXPECT_EQ(data(), before);
+}
+
+// An answer that does not reach standard output in full is a failure, not a success.
+TEST_F(ProgramTest, AnAnswerThatCannotBeWrittenOutFails) {
+    ok({"history", "add", "2024-05-04T13:00:00Z", "2024-05-04T21:00:00Z"});
+    ok({"weight", "add", "80", "--unit", "kilograms", "--date", "2024-05-06T07:00:00Z"});
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{kNow, "history", "export"},
+          std::vector<std::string>{kNow, "weight", "list"}, std::vector<std::string>{"--help"}}) {
+        const RunResult result = runner.wait(runner.start(command, "", "/dev/full"));
+        EXPECT_EQ(result.exitCode, 1) << command.back();
+        EXPECT_EQ(result.err, "ostrel: cannot write the output: No space left on device\n")
+            << command.back();
+    }
+}
+
+// A link planted where the lock file goes would make the program create a file at its
+// target.
+TEST_F(ProgramTest, ALinkInPlaceOfTheLockFileIsRefused) {
+    std::filesystem::create_directories(home.path());
+    const std::filesystem::path target = streams / "planted";
+    std::filesystem::create_symlink(target, home.path() / ".ostrel.lock");
+    const RunResult result = run({"settings", "set", "basicWindowLength", "9"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "ostrel: cannot open " + (home.path() / ".ostrel.lock").string() +
+                              ": it is a symbolic link\n");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(target)));
 }
 
 }  // namespace
