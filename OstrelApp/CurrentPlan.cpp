@@ -7,6 +7,7 @@
 #include "OstrelKit/foundation/BuildConstants.h"
 #include "OstrelKit/foundation/SharedDefaults.h"
 #include "OstrelKit/manager/WindowManager.h"
+#include "platform/core/WriteFailures.h"
 #include "platform/defaults/UserDefaults.h"
 
 namespace ostrel::app {
@@ -32,8 +33,11 @@ std::optional<Plan> CurrentPlan::stored() {
 
 void CurrentPlan::store(Plan plan) {
     const std::int64_t raw = plan.rawValue();
+    const auto from = platform::WriteFailures::mark();
     if (!sharedUserDefaults()->setValues({{key(), platform::PropertyListValue(raw)}}))
-        throw CommandFailure("the plan could not be stored in the app group");
+        throw CommandFailure("the plan could not be stored in the app group: " +
+                             platform::WriteFailures::since(from).value_or("unknown reason") +
+                             "; nothing was stored");
 }
 
 void CurrentPlan::storeManualIfNone() {
