@@ -1,10 +1,10 @@
 #include "OstrelApp/CommandContext.h"
 
+#include "OstrelApp/CommandErrors.h"
 #include "OstrelApp/CurrentPlan.h"
 #include "OstrelApp/StoredReads.h"
-#include "OstrelKit/manager/WindowManager.h"
-#include "OstrelApp/CommandErrors.h"
 #include "OstrelKit/foundation/BuildConstants.h"
+#include "OstrelKit/manager/WindowManager.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DataFolder.h"
 
