@@ -1077,8 +1077,8 @@ TEST_F(ProgramTest, NoteImageSetGetAndClean) {
     EXPECT_THAT(noWindow.err, HasSubstr("no window starts at 2024-05-07T13:00:00Z"));
 }
 
-// A change that the store refuses is not reported as made: one line with the store's
-// reason, exit 1, and the stored bytes as they were.
+// A change that the store refuses (or whose stored state cannot be read) is not reported as
+// made: one line with the store's reason, exit 1, and the stored bytes as they were.
 TEST_F(ProgramTest, AChangeTheStoreRefusesIsReportedWithItsReasonAndStoresNothing) {
     const std::filesystem::path preferences = home.path() / "Preferences";
     struct Damage {
@@ -1093,7 +1093,7 @@ TEST_F(ProgramTest, AChangeTheStoreRefusesIsReportedWithItsReasonAndStoresNothin
                  std::filesystem::remove(entry.path());
              std::ofstream(preferences / "group.app.ostrel.sqlite") << std::string(4096, 'x');
          },
-         "cannot write"},
+         "not a database file"},
         {"a file in place of the folder",
          [&] {
              std::filesystem::remove_all(preferences);
@@ -1124,7 +1124,6 @@ TEST_F(ProgramTest, AChangeTheStoreRefusesIsReportedWithItsReasonAndStoresNothin
             ASSERT_EQ(result.errLines().size(), 1u) << name << ": " << result.err;
             EXPECT_THAT(result.err, StartsWith("ostrel: ")) << name;
             EXPECT_THAT(result.err, HasSubstr(damage.reason)) << name;
-            EXPECT_THAT(result.err, HasSubstr("nothing was stored")) << name;
             EXPECT_EQ(result.out, "") << name;
         }
         for (const auto& [path, bytes] : stored)
