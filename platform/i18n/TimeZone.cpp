@@ -12,10 +12,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <map>
 #include <mutex>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/i18n/IcuSupport.h"
@@ -462,6 +465,20 @@ TimeZone TimeZone::gmt() {
     return TimeZone(rules);
 }
 
+namespace {
+
+// The zone /etc/localtime links to in the zone database; none when it is no such link.
+std::optional<std::string> systemZoneName() {
+    std::error_code error;
+    const std::string target = std::filesystem::read_symlink("/etc/localtime", error).string();
+    constexpr std::string_view kDatabaseFolder = "zoneinfo/";
+    const auto at = target.rfind(kDatabaseFolder);
+    if (error || at == std::string::npos) return std::nullopt;
+    return target.substr(at + kDatabaseFolder.size());
+}
+
+}  // namespace
+
 TimeZone TimeZone::current() {
     const char* tz = std::getenv("TZ");
     if (tz != nullptr) {
@@ -470,6 +487,11 @@ TimeZone TimeZone::current() {
         if (name.empty()) return gmt();
         if (auto zone = named(name)) return *zone;
         return gmt();
+    }
+    // Found by its link where it can be: the named zones outlive the process's static
+    // objects, date-tz's database does not, and queues may still ask while the process exits.
+    if (auto name = systemZoneName()) {
+        if (auto zone = named(*name)) return *zone;
     }
     try {
         if (const date::time_zone* local = date::current_zone()) {

@@ -125,10 +125,10 @@ const std::vector<Reader>& readers() {
 
 // Starts every reader on a queue of its own, waits until each has read once, and exits while
 // they go on reading.
-[[noreturn]] void exitWhileQueuesRead() {
+[[noreturn]] void exitWhileQueuesRead(const std::vector<Reader>& readers) {
     SystemLog::setSink([](std::string_view) {});
-    auto& started = *new std::latch(static_cast<std::ptrdiff_t>(readers().size()));
-    for (const Reader& reader : readers()) {
+    auto& started = *new std::latch(static_cast<std::ptrdiff_t>(readers.size()));
+    for (const Reader& reader : readers) {
         std::make_shared<DispatchQueue>(reader.what)->async([&reader, &started] {
             if (!reader.read()) wrongAnswer(reader);
             started.count_down();
@@ -145,7 +145,24 @@ TEST(ProcessExitTest, QueuesStillReadingWhileTheProcessExitsReadLiveObjects) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     testing::ScopedEnvironment environment("America/New_York", "en_US");
     testing::ScopedDataHome home;
-    EXPECT_EXIT(exitWhileQueuesRead(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(exitWhileQueuesRead(readers()), ::testing::ExitedWithCode(0), "");
+}
+
+// Without TZ the zone is the system's, asked for on every call.
+TEST(ProcessExitTest, QueuesAskingForTheSystemZoneWhileTheProcessExitsGetOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    testing::ScopedEnvironment environment("America/New_York", "en_US");
+    environment.set("TZ", std::nullopt);
+    static const auto& systemZone = *new std::vector<Reader>{
+        {"system zone", [] { return !TimeZone::current().identifier().empty(); }},
+        {"system calendar",
+         [] {
+             return Calendar::current()
+                 .dateComponents({Calendar::Component::day}, Date(0))
+                 .day.has_value();
+         }},
+    };
+    EXPECT_EXIT(exitWhileQueuesRead(systemZone), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
