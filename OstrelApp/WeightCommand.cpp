@@ -126,13 +126,18 @@ const char* statusText(HKAuthorizationStatus status) {
 }
 
 void runAuthorize(CommandContext& context, std::istream& in) {
+    // Asked before the lock, so that other commands go on while the user thinks; an input
+    // that ends before an answer stores nothing.
+    std::optional<bool> answer;
+    if (platform::HKHealthStore::isHealthDataAvailable() &&
+        WeightManager::shared()->authorizationStatus() == HKAuthorizationStatus::notDetermined) {
+        answer = readYesNo(in, context.err,
+                           "\"Ostrel\" would like to read and write your weight in Health. Allow?");
+        if (!answer) throw CommandFailure("the question was not answered; nothing was stored");
+    }
     context.lockDataFolder();
-    std::ostream& err = context.err;
-    const auto previous =
-        platform::HKHealthStore::setAuthorizationPrompt([&in, &err](const auto&, const auto&) {
-            return askYesNo(
-                in, err, "\"Ostrel\" would like to read and write your weight in Health. Allow?");
-        });
+    const auto previous = platform::HKHealthStore::setAuthorizationPrompt(
+        [answer](const auto&, const auto&) { return answer.value_or(false); });
     auto status = std::make_shared<std::optional<HKAuthorizationStatus>>();
     WeightManager::shared()->requestAuthorization(
         [status](HKAuthorizationStatus answer) { *status = answer; });
