@@ -21,9 +21,7 @@ DataFolderLock::DataFolderLock(const std::filesystem::path& folder,
     if (folder.empty())
         throw CommandFailure("no data folder: neither " + platform::appNames().variable +
                              " nor HOME is set");
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error)
+    if (const std::error_code error = platform::makePrivateFolders(folder))
         throw CommandFailure("cannot make the data folder " + folder.string() + ": " +
                              error.message());
     const std::filesystem::path file = folder / std::string(kLockFileName);

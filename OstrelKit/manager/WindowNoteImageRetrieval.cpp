@@ -157,7 +157,7 @@ void evaluate(const std::shared_ptr<Fetch>& fetch) {
         status == platform::NSMetadataUbiquitousItemDownloadingStatusDownloaded) {
         platform::Data data;
         try {
-            data = platform::contentsOfFile(*url);
+            data = platform::contentsOfRegularFile(*url);
         } catch (const platform::Error&) {
             return finish(fetch, WindowFetchResult::imageExistsButNotDownloaded(), true);
         }

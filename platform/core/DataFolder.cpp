@@ -1,8 +1,11 @@
 #include "platform/core/DataFolder.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
@@ -13,6 +16,8 @@ namespace platform {
 namespace {
 
 constexpr const char* kXdgDataHomeVariable = "XDG_DATA_HOME";
+constexpr mode_t kPrivateFolderMode = 0700;
+constexpr mode_t kPrivateFileMode = 0600;
 
 // Never destroyed: queues may still ask for the names while the process exits.
 std::mutex& namesMutex() {
@@ -58,6 +63,35 @@ std::filesystem::path dataFolder() {
     }
     if (!userHome) return {};
     return std::filesystem::path(*userHome) / ".local" / "share" / names.folderName;
+}
+
+std::error_code makePrivateFolders(const std::filesystem::path& folder) {
+    if (folder.empty()) return {};
+    std::error_code error;
+    if (std::filesystem::is_directory(folder, error)) return {};
+    const std::filesystem::path parent = folder.parent_path();
+    if (parent != folder)
+        if (const std::error_code above = makePrivateFolders(parent)) return above;
+    if (::mkdir(folder.c_str(), kPrivateFolderMode) != 0) {
+        // Another process may have made it meanwhile.
+        if (errno == EEXIST && std::filesystem::is_directory(folder, error)) return {};
+        return {errno, std::generic_category()};
+    }
+    // The umask may have taken bits the owner needs.
+    if (::chmod(folder.c_str(), kPrivateFolderMode) != 0) return {errno, std::generic_category()};
+    return {};
+}
+
+std::error_code createPrivateFile(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          kPrivateFileMode);
+    if (fd < 0)
+        return errno == EEXIST ? std::error_code()
+                               : std::error_code(errno, std::generic_category());
+    std::error_code error;
+    if (::fchmod(fd, kPrivateFileMode) != 0) error = {errno, std::generic_category()};
+    ::close(fd);
+    return error;
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace platform {
 
@@ -31,5 +32,14 @@ AppNames appNames();
 // ~/.local/share/<folder name>. Read from the environment on every call. Empty when no
 // names were set or no home folder can be found.
 std::filesystem::path dataFolder();
+
+// What the data folder holds is the user's alone, whatever the umask: folders 0700, files 0600.
+// Makes the folder and each missing folder above it, each 0700; folders already there are
+// left as they are. The system's reason when one cannot be made.
+std::error_code makePrivateFolders(const std::filesystem::path& folder);
+// Creates the file empty and 0600 when nothing has the name, so that what opens it next
+// (SQLite, and the -wal and -shm files it gives the database's mode) keeps it private.
+// Leaves whatever has the name alone; the system's reason when it cannot be made.
+std::error_code createPrivateFile(const std::filesystem::path& file);
 
 }  // namespace platform

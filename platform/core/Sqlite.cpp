@@ -254,9 +254,10 @@ std::optional<std::string> openStore(const std::filesystem::path& path, sqlite3*
         *readOnly = true;
         return std::nullopt;
     };
-    std::error_code error;
-    std::filesystem::create_directories(path.parent_path(), error);
-    if (error) return readInstead("cannot create its folder: " + error.message());
+    if (const std::error_code error = makePrivateFolders(path.parent_path()))
+        return readInstead("cannot create its folder: " + error.message());
+    // Best effort: where the file cannot be made, SQLite's open gives the reason.
+    createPrivateFile(path);
     int rc =
         sqlite3_open_v2(path.c_str(), db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);

@@ -21,7 +21,8 @@ namespace {
 constexpr std::size_t kCopyBufferSize = 1 << 16;
 // Keeps the temporary name within NAME_MAX whatever the final name's length.
 constexpr std::size_t kTemporaryStemLength = 200;
-constexpr mode_t kNewFileMode = 0644;
+// Files written here are the user's own: new ones are private whatever the umask.
+constexpr mode_t kNewFileMode = 0600;
 
 std::string systemReason(int error) { return std::generic_category().message(error); }
 
@@ -111,7 +112,7 @@ int renameNoReplace(const std::string& from, const std::filesystem::path& to) {
 
 // Copies into a temporary file beside the destination and publishes it without replacing.
 void copyFile(const std::filesystem::path& source, const std::filesystem::path& destination) {
-    FileDescriptor input(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    FileDescriptor input(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     if (input.get() < 0) throwFor(errno, FileError::kReadUnknown, source);
     struct stat info {};
     if (::fstat(input.get(), &info) != 0) throwFor(errno, FileError::kReadUnknown, source);
@@ -166,8 +167,8 @@ std::vector<URL> FileManager::urls(SearchPathDirectory, SearchPathDomainMask) co
     if (home.empty()) return {};
     const std::filesystem::path documents = home / kDocumentsFolderName;
     std::error_code error;
-    std::filesystem::create_directories(documents, error);
-    if (error || !std::filesystem::is_directory(documents, error)) return {};
+    if (makePrivateFolders(documents) || !std::filesystem::is_directory(documents, error))
+        return {};
     return {URL::fileURL(documents)};
 }
 
@@ -208,6 +209,9 @@ void FileManager::setUbiquitous(bool flag, const URL& item, const URL& destinati
     const std::filesystem::path& to = destination.path();
     struct stat info {};
     if (::lstat(from.c_str(), &info) != 0) throwFor(errno, FileError::kWriteUnknown, from);
+    // A link or a device would carry what lies outside both folders into the other one.
+    if (!S_ISREG(info.st_mode))
+        throw FileError(FileError::kWriteUnknown, from, "not a regular file");
     const int error = renameNoReplace(from.string(), to);
     if (error == 0) {
         syncFolder(to.parent_path());
@@ -244,8 +248,13 @@ bool FileManager::isBareFileName(std::string_view name) {
            name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
 }
 
-Data contentsOfFile(const URL& url) {
-    FileDescriptor fd(::open(url.path().c_str(), O_RDONLY | O_CLOEXEC));
+namespace {
+
+Data readWholeFile(const URL& url, int flags) {
+    FileDescriptor fd(::open(url.path().c_str(), O_RDONLY | O_CLOEXEC | flags));
+    if (fd.get() < 0 && errno == ELOOP) {
+        throw FileError(FileError::kReadUnknown, url.path(), "a symbolic link, not a regular file");
+    }
     if (fd.get() < 0) throwFor(errno, FileError::kReadUnknown, url.path());
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) throwFor(errno, FileError::kReadUnknown, url.path());
@@ -266,6 +275,12 @@ Data contentsOfFile(const URL& url) {
     }
     return Data(std::move(bytes));
 }
+
+}  // namespace
+
+Data contentsOfFile(const URL& url) { return readWholeFile(url, 0); }
+
+Data contentsOfRegularFile(const URL& url) { return readWholeFile(url, O_NOFOLLOW | O_NONBLOCK); }
 
 void writeAtomically(const Data& data, const URL& url) {
     const std::filesystem::path& path = url.path();

@@ -49,8 +49,9 @@ class FileManager {
     std::optional<URL> urlForUbiquityContainerIdentifier(
         const std::optional<std::string>& identifier) const;
 
-    // Copies a file. Throws FileError (kFileExists) when the destination exists and
-    // (kNoSuchFile) when the source is missing; the destination appears whole or not at all.
+    // Copies a regular file (a symbolic link is not followed). Throws FileError (kFileExists)
+    // when the destination exists and (kNoSuchFile) when the source is missing; the
+    // destination appears whole or not at all.
     void copyItem(const URL& source, const URL& destination) const;
     // Removes a file or a folder with its contents. Throws FileError (kNoSuchFile) when
     // nothing is there.
@@ -59,7 +60,8 @@ class FileManager {
     // it); with false, moves it out of the container. A rename, or across file systems a
     // copy, sync and rename, then the source removed. Throws FileError: kFileExists when
     // the destination exists, kUbiquityUnavailable without a container or for a
-    // destination outside it, kNoSuchFile for a missing source.
+    // destination outside it, kNoSuchFile for a missing source, kWriteUnknown for a source
+    // that is not a regular file.
     void setUbiquitous(bool flag, const URL& item, const URL& destination) const;
     // Asks for a download of a container file to this device (see UbiquityStore). Throws
     // what the store throws.
@@ -75,8 +77,12 @@ class FileManager {
 
 // The whole file. Throws FileError when it cannot be read.
 Data contentsOfFile(const URL& url);
+// The same for a file that must be a regular file under that very name: a symbolic link, a
+// FIFO or a device is refused (FileError) without being followed or opened for reading.
+Data contentsOfRegularFile(const URL& url);
 // Replaces the file with the bytes atomically: a temporary file beside it, synced, renamed
-// over it, the folder synced. On failure the old file is untouched, no temporary file is
+// over it, the folder synced. The file keeps the mode of the one it replaces; a new one is
+// 0600 whatever the umask. On failure the old file is untouched, no temporary file is
 // left, and FileError is thrown.
 void writeAtomically(const Data& data, const URL& url);
 

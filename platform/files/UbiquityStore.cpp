@@ -41,7 +41,9 @@ std::vector<NSMetadataItem> FolderUbiquityStore::itemsNamed(const std::string& f
     if (!container) return {};
     const URL url = container->appendingPathComponent(fileName);
     std::error_code error;
-    if (!std::filesystem::is_regular_file(url.path(), error)) return {};
+    // Only a regular file counts: a link would bring in what lies outside the container.
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(url.path(), error)))
+        return {};
     return {NSMetadataItem({{NSMetadataItemFSNameKey, fileName},
                             {NSMetadataItemURLKey, url},
                             {NSMetadataUbiquitousItemDownloadingStatusKey,

@@ -92,6 +92,26 @@ bool decode(const std::uint8_t* bytes, std::size_t size, std::size_t maximumPixe
     return sound;
 }
 
+bool readHeader(const std::uint8_t* bytes, std::size_t size, std::size_t& width,
+                std::size_t& height) {
+    jpeg_decompress_struct info{};
+    ErrorManager errors{};
+    info.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = jumpOut;
+    errors.base.output_message = ignoreMessage;
+    if (setjmp(errors.jump) != 0) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
+    const bool read = jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK;
+    width = info.image_width;
+    height = info.image_height;
+    jpeg_destroy_decompress(&info);
+    return read;
+}
+
 bool encode(const std::vector<std::uint8_t>& pixels, std::size_t width, std::size_t height,
             int quality, unsigned char*& output, unsigned long& outputSize) {
     jpeg_compress_struct info{};
@@ -143,6 +163,13 @@ std::shared_ptr<UIImage> UIImage::fromData(const Data& data, std::size_t maximum
         return nullptr;
     }
     return std::make_shared<UIImage>(width, height, std::move(pixels));
+}
+
+std::optional<UIImage::Size> UIImage::jpegHeaderSize(const Data& data) {
+    if (data.empty()) return std::nullopt;
+    Size size;
+    if (!readHeader(data.data(), data.size(), size.width, size.height)) return std::nullopt;
+    return size;
 }
 
 std::optional<Data> UIImage::jpegData(double compressionQuality) const {

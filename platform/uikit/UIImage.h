@@ -26,6 +26,14 @@ class UIImage {
     static std::shared_ptr<UIImage> fromData(
         const Data& data, std::size_t maximumPixelCount = kDefaultMaximumPixelCount);
 
+    struct Size {
+        std::size_t width = 0;
+        std::size_t height = 0;
+    };
+    // The size a JPEG's header claims, read without decoding a pixel; none when the bytes
+    // do not begin as a JPEG. Tells an image too large to decode from one that is no image.
+    static std::optional<Size> jpegHeaderSize(const Data& data);
+
     // Baseline JPEG at a quality in [0, 1] (clamped), 4:2:0. None when encoding fails.
     std::optional<Data> jpegData(double compressionQuality) const;
 

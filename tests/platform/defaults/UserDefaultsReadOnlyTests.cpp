@@ -88,6 +88,11 @@ TEST(UserDefaultsReadOnlyTest, AFolderThatCannotBeWrittenIsReadAndOnlyWritesAreR
         const std::set<std::string> namesBefore = fileNames(folder);
         const std::vector<char> bytesBefore = fileBytes(folder / (std::string(kSuite) + ".sqlite"));
 
+        // The suite's files are private to their owner; the reader here is another user, who
+        // is let read them so that only the folder's missing write permission is in the way.
+        for (const auto& entry : fs::directory_iterator(folder))
+            fs::permissions(entry.path(), fs::perms::group_read | fs::perms::others_read,
+                            fs::perm_options::add);
         fs::permissions(home.path(), fs::perms::owner_all | fs::perms::group_read |
                                          fs::perms::group_exec | fs::perms::others_read |
                                          fs::perms::others_exec);
