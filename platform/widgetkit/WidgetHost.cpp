@@ -106,18 +106,27 @@ std::string systemReason() { return std::error_code(errno, std::generic_category
 
 int runLoad(const std::vector<std::string>& arguments, const WidgetHostEnvironment& environment,
             std::ostream& out, std::ostream& err) {
+    const std::string program = programOf(environment);
+    if (arguments.size() == 2 && (arguments[1] == "--help" || arguments[1] == "-h")) {
+        out << usage(program);
+        return 0;
+    }
     if (arguments.size() != 2) {
-        err << "load needs exactly one folder of records\n" << usage(programOf(environment));
+        err << program << ": "
+            << "load needs exactly one folder of records\n"
+            << usage(programOf(environment));
         return 2;
     }
     if (environment.appGroup.empty()) {
-        err << "this widget belongs to no app group to load records into\n";
+        err << program << ": "
+            << "this widget belongs to no app group to load records into\n";
         return 1;
     }
     const fs::path folder = arguments[1];
     std::error_code error;
     if (!fs::is_directory(folder, error)) {
-        err << "cannot read the folder of records " << folder.string() << ": "
+        err << program << ": "
+            << "cannot read the folder of records " << folder.string() << ": "
             << (error ? error.message() : "not a folder") << '\n';
         return 1;
     }
@@ -126,13 +135,15 @@ int runLoad(const std::vector<std::string>& arguments, const WidgetHostEnvironme
         if (item.is_regular_file() && item.path().extension() == ".json")
             paths.push_back(item.path());
     if (error) {
-        err << "cannot read the folder of records " << folder.string() << ": " << error.message()
+        err << program << ": "
+            << "cannot read the folder of records " << folder.string() << ": " << error.message()
             << '\n';
         return 1;
     }
     std::sort(paths.begin(), paths.end());
     if (paths.empty()) {
-        err << "no <key>.json records in " << folder.string() << '\n';
+        err << program << ": "
+            << "no <key>.json records in " << folder.string() << '\n';
         return 1;
     }
     // Every record is read and checked before any is stored, and all are stored in one
@@ -142,24 +153,27 @@ int runLoad(const std::vector<std::string>& arguments, const WidgetHostEnvironme
     for (const auto& path : paths) {
         std::ifstream stream(path, std::ios::binary);
         if (!stream) {
-            err << "cannot read " << path.string() << ": " << systemReason() << '\n';
+            err << program << ": "
+                << "cannot read " << path.string() << ": " << systemReason() << '\n';
             return 1;
         }
         std::string bytes((std::istreambuf_iterator<char>(stream)),
                           std::istreambuf_iterator<char>());
         if (stream.bad()) {
-            err << "cannot read " << path.string() << ": " << systemReason() << '\n';
+            err << program << ": "
+                << "cannot read " << path.string() << ": " << systemReason() << '\n';
             return 1;
         }
         if (auto problem = jsonProblem(bytes)) {
-            err << path.string() << ' ' << *problem << "; nothing was stored\n";
+            err << program << ": " << path.string() << ' ' << *problem << "; nothing was stored\n";
             return 1;
         }
         const std::string key = path.stem().string();
         Data data = Data::fromString(bytes);
         if (environment.checkRecord) {
             if (auto problem = environment.checkRecord(key, data)) {
-                err << path.string() << ": " << *problem << "; nothing was stored\n";
+                err << program << ": " << path.string() << ": " << *problem
+                    << "; nothing was stored\n";
                 return 1;
             }
         }
@@ -168,18 +182,21 @@ int runLoad(const std::vector<std::string>& arguments, const WidgetHostEnvironme
     }
     auto suite = UserDefaults::suite(environment.appGroup);
     if (!suite || !suite->isUsable()) {
-        err << "cannot open the app group's suite " << environment.appGroup
+        err << program << ": "
+            << "cannot open the app group's suite " << environment.appGroup
             << "; nothing was stored\n";
         return 1;
     }
     if (!suite->setValues(values)) {
-        err << "could not store the records in " << suite->path().string()
+        err << program << ": "
+            << "could not store the records in " << suite->path().string()
             << "; nothing was stored\n";
         return 1;
     }
     for (const auto& [key, bytes] : records) {
         if (suite->data(key) != bytes) {
-            err << "could not read " << key << " back from " << suite->path().string() << '\n';
+            err << program << ": "
+                << "could not read " << key << " back from " << suite->path().string() << '\n';
             return 1;
         }
         out << "stored " << key << " (" << bytes.size() << (bytes.size() == 1 ? " byte" : " bytes")
@@ -192,6 +209,7 @@ int runLoad(const std::vector<std::string>& arguments, const WidgetHostEnvironme
 
 int runWidgetHost(const HostedWidget& widget, const std::vector<std::string>& arguments,
                   const WidgetHostEnvironment& environment, std::ostream& out, std::ostream& err) {
+    const std::string program = programOf(environment);
     if (!arguments.empty() && arguments.front() == "load")
         return runLoad(arguments, environment, out, err);
     if (!arguments.empty() && (arguments.front() == "--help" || arguments.front() == "-h")) {
@@ -202,13 +220,13 @@ int runWidgetHost(const HostedWidget& widget, const std::vector<std::string>& ar
     try {
         options = parseOptions(widget, arguments);
     } catch (const UsageError& error) {
-        err << error.what() << "\n\n" << usage(programOf(environment));
+        err << program << ": " << error.what() << "\n\n" << usage(programOf(environment));
         return 2;
     }
     try {
         return runRequest(widget, options, out);
     } catch (const std::exception& error) {
-        err << error.what() << '\n';
+        err << program << ": " << error.what() << '\n';
         return 1;
     }
 }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
+#include <string>
 
 #include "platform/core/Iso8601.h"
 #include "platform/widgetkit/WidgetHost.h"
@@ -76,8 +78,14 @@ Options parseOptions(const HostedWidget& widget, const std::vector<std::string>&
     Options options;
     options.families = widget.families;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& option = arguments[i];
+        // "--output=DIR" is "--output DIR", as the app's program takes it.
+        const std::string& word = arguments[i];
+        const std::size_t equals = word.rfind("--", 0) == 0 ? word.find('=') : std::string::npos;
+        const std::string option = word.substr(0, equals);
+        std::optional<std::string> given;
+        if (equals != std::string::npos) given = word.substr(equals + 1);
         auto value = [&]() -> const std::string& {
+            if (given) return *given;
             if (i + 1 >= arguments.size()) throw UsageError("option " + option + " needs a value");
             return arguments[++i];
         };

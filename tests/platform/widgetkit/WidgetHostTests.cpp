@@ -108,6 +108,7 @@ class WidgetHostTest : public ::testing::Test {
         out_.str("");
         err_.str("");
         WidgetHostEnvironment environment;
+        environment.programName = "sample-widget";
         environment.appGroup = "group.sample";
         // As a widget would: its own record names only, and records that decode.
         environment.checkRecord = [](const std::string& key,
@@ -263,6 +264,46 @@ TEST_F(WidgetHostTest, BadOptionsAreRefusedWithAMessageAndNothingWritten) {
         EXPECT_EQ(run(widget(), arguments), 2);
         EXPECT_NE(err_.str().find("usage:"), std::string::npos);
         EXPECT_FALSE(fs::exists(output_));
+    }
+}
+
+// As the app's program takes them: "--option=value", help after a command, and every error
+// line led by the program's name.
+TEST_F(WidgetHostTest, OptionsWithEqualsHelpOfLoadAndErrorsNamedByTheProgram) {
+    ASSERT_EQ(run(widget(), {"--output=" + output_.string(), "--family=small", "--scheme=dark",
+                             "--now=2024-05-06T14:30:00Z"}),
+              0)
+        << err_.str();
+    EXPECT_EQ(summary()["now"], "2024-05-06T14:30:00Z");
+    EXPECT_TRUE(fs::exists(output_ / "timeline-small-0-dark.png"));
+    EXPECT_FALSE(fs::exists(output_ / "timeline-small-0-light.png"));
+
+    for (const char* help : {"--help", "-h"}) {
+        SCOPED_TRACE(help);
+        EXPECT_EQ(run(widget(), {"load", help}), 0);
+        EXPECT_NE(out_.str().find("usage: sample-widget"), std::string::npos) << out_.str();
+        EXPECT_EQ(err_.str(), "");
+    }
+
+    const fs::path records = home_->path() / "records";
+    fs::create_directories(records);
+    { std::ofstream(records / "third.json") << "{"; }
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+    };
+    const std::vector<Case> cases = {
+        {{"--colour"}, 2},
+        {{"--scale=0"}, 2},
+        {{"--output="}, 2},
+        {{"load"}, 2},
+        {{"load", (home_->path() / "missing").string()}, 1},
+        {{"load", records.string()}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        EXPECT_EQ(run(widget(), c.arguments), c.exitCode);
+        EXPECT_EQ(err_.str().rfind("sample-widget: ", 0), 0u) << err_.str();
     }
 }
 
