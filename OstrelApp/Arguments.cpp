@@ -50,9 +50,8 @@ int parseInteger(const std::string& text, const std::string& what, int min, int 
 WindowType parseWindowType(const std::string& text) {
     if (text == "flexible") return WindowType::flexible();
     const double hours = parseNumber(text, "the window length");
-    if (!(hours > 0 && hours <= kMaximumWindowHours))
-        throw UsageError("the window length '" + text +
-                         "' is not more than 0 and at most 20 hours");
+    if (!(hours >= kShortestWindowHours && hours <= kMaximumWindowHours))
+        throw UsageError("the window length '" + text + "' is not " + kWindowHoursRange);
     return WindowType::timed(hours);
 }
 

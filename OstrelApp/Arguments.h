@@ -17,7 +17,13 @@ platform::Date parseDate(const std::string& text, const std::string& what);
 double parseNumber(const std::string& text, const std::string& what);
 // A whole number from min to max.
 int parseInteger(const std::string& text, const std::string& what, int min, int max);
-// "flexible", or hours more than 0 and at most 20.
+// The shortest window a command takes, in hours: a window's dates hold its length to a
+// fraction of a second, and a shorter one would read back as another length or as none.
+inline constexpr double kShortestWindowHours = 1.0 / 60;
+// How the range of a window's hours reads in messages.
+inline constexpr const char* kWindowHoursRange =
+    "at least one minute (1/60 hour) and at most 20 hours";
+// "flexible", or hours from one minute to 20 hours.
 WindowType parseWindowType(const std::string& text);
 
 struct TimeOfDay {

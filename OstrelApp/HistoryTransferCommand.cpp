@@ -17,12 +17,13 @@ namespace {
 
 struct TransferArguments {
     std::string file;
+    bool withNoteImages = false;
 };
 
 void runExport(CommandContext& context, const TransferArguments& arguments) {
     const auto manager = sharedWindowManager(context);
-    const std::string text =
-        WindowManager::generateTextRepresentation(manager->previousWindows(), false);
+    const std::string text = WindowManager::generateTextRepresentation(manager->previousWindows(),
+                                                                       arguments.withNoteImages);
     if (arguments.file.empty()) {
         context.out << text << '\n';
         return;
@@ -40,19 +41,20 @@ std::string rowCounts(const WindowCSV::Rows& rows, std::size_t added) {
            (conflicts == 1 ? "a conflict" : "conflicts") + " with the history";
 }
 
-void runImport(CommandContext& context, const TransferArguments& arguments) {
-    const platform::Data contents = readUserFile(arguments.file);
+void runImport(CommandContext& context, std::istream& in, const TransferArguments& arguments) {
+    const platform::Data contents = readUserFile(arguments.file, in);
+    const std::string file = userFileName(arguments.file);
     // The rows are read before the lock: they need nothing stored, and a command waiting
     // for the lock need not wait for them.
     const WindowCSV::Rows rows = WindowCSV::read(contents.stringView());
     if (rows.unclosedQuoteLine)
-        throw CommandFailure(unclosedQuoteMessage(arguments.file, *rows.unclosedQuoteLine));
+        throw CommandFailure(unclosedQuoteMessage(file, *rows.unclosedQuoteLine));
     // A window no store could hold is refused before anything changes; the text is read
     // again only then, for the row's number.
     for (const auto& window : rows.windows) {
         if (!WindowManager::storingProblem(*window)) continue;
         if (const auto row = WindowCSV::firstUnstorableRow(contents.stringView()))
-            throw CommandFailure("row " + std::to_string(row->number) + " of " + arguments.file +
+            throw CommandFailure("row " + std::to_string(row->number) + " of " + file +
                                  " (after the header) cannot be stored: " + row->reason +
                                  " Nothing was imported.");
     }
@@ -60,7 +62,7 @@ void runImport(CommandContext& context, const TransferArguments& arguments) {
     const auto added = sharedWindowManager(context)->importWindows(rows.windows);
     context.requireStored();
     if (added.empty())
-        throw CommandFailure("no window of " + arguments.file +
+        throw CommandFailure("no window of " + file +
                              " could be imported: " + rowCounts(rows, 0));
     if (context.json) {
         nlohmann::ordered_json list = nlohmann::ordered_json::array();
@@ -86,12 +88,17 @@ void addHistoryTransferCommands(CLI::App& program, Commands& commands) {
     CLI::App* exportCommand = history->add_subcommand("export", "Write the history as CSV text");
     exportCommand->add_option("-o,--output", arguments->file,
                               "the file to write (replaced whole); default: standard output");
+    exportCommand->add_flag("--note-images", arguments->withNoteImages,
+                            "add the column of the windows' note image file names (the names "
+                            "only: the images stay in the data folder)");
     commands.add(exportCommand, [&context, arguments] { runExport(context, *arguments); });
 
     CLI::App* importCommand =
         history->add_subcommand("import", "Add the windows of a CSV text to the history");
-    importCommand->add_option("FILE", arguments->file, "the CSV file")->required();
-    commands.add(importCommand, [&context, arguments] { runImport(context, *arguments); });
+    importCommand->add_option("FILE", arguments->file, "the CSV file, or - for standard input")
+        ->required();
+    commands.add(importCommand,
+                 [&context, &commands, arguments] { runImport(context, commands.in, *arguments); });
 }
 
 }  // namespace ostrel::app

@@ -20,11 +20,12 @@ constexpr std::array<std::string_view, 10> kWidgetScreenHosts = {
     "mediumWidgetWater",     "largeWidgetEWStatus", "largeWidgetFPStatus",  "largeWidgetWater",
     "largeWidgetBodyStatus", "largeWidgetWeight"};
 
-bool isWidgetScreen(std::string_view path) {
+// The screen of the app a widget link opens; empty for a link of another kind.
+std::string_view widgetScreen(std::string_view path) {
     const std::string_view host = path.substr(0, path.find_first_of("/?#"));
     for (const std::string_view screen : kWidgetScreenHosts)
-        if (host == screen) return true;
-    return false;
+        if (host == screen) return screen;
+    return {};
 }
 
 void runLink(CommandContext& context, const std::string& url) {
@@ -32,7 +33,11 @@ void runLink(CommandContext& context, const std::string& url) {
     if (url.compare(0, scheme.size(), scheme) != 0)
         throw UsageError("'" + url + "' is not an " + std::string(scheme) + " link");
     const std::string path = url.substr(scheme.size());
-    if (isWidgetScreen(path)) {
+    if (const std::string_view screen = widgetScreen(path); !screen.empty()) {
+        if (context.json) {
+            context.printJSON({{"link", url}, {"screen", std::string(screen)}, {"opened", false}});
+            return;
+        }
         context.out << url << " opens a screen of the app, which "
                     << "this program does not have\n";
         return;

@@ -1,7 +1,9 @@
 // `ostrel note set|get|clean`: the note photos of the windows.
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "OstrelApp/Arguments.h"
 #include "OstrelApp/CommandErrors.h"
@@ -38,7 +40,17 @@ void servePendingNoteImageWork() {
 void runSet(CommandContext& context, const NoteArguments& arguments) {
     const platform::Data bytes = readUserFile(arguments.file);
     const auto image = platform::UIImage::fromData(bytes);
-    if (!image) throw CommandFailure(arguments.file + " is not a JPEG image");
+    if (!image) {
+        const auto size = platform::UIImage::jpegHeaderSize(bytes);
+        constexpr std::size_t kLimit = platform::UIImage::kDefaultMaximumPixelCount;
+        if (size && size->width * size->height > kLimit)
+            throw CommandFailure(
+                arguments.file + " is a JPEG image of " + std::to_string(size->width) + " x " +
+                std::to_string(size->height) + " pixels, too large: a note " +
+                "image may have at most " + localizedNumber(static_cast<double>(kLimit), 0, 0) +
+                " pixels (64 megapixels)");
+        throw CommandFailure(arguments.file + " is not a JPEG image");
+    }
     context.lockDataFolder();
     const auto manager = sharedWindowManager(context);
     const auto window =
@@ -65,7 +77,29 @@ void runGet(CommandContext& context, const NoteArguments& arguments) {
     serveMainQueueUntil([promise] { return !promise->isPending(); }, "the note image");
     const auto state = promise->state();
     const auto* answer = state.value();
-    if (!answer || !*answer) throw CommandFailure("the window has no note image");
+    if (!answer || !*answer) {
+        const auto& name = window->noteImageName();
+        if (!name) throw CommandFailure("the window has no note image");
+        // The window names an image that neither folder gives as a JPEG.
+        const auto kind = [](const std::optional<platform::URL>& url) {
+            std::error_code error;
+            return url ? std::filesystem::symlink_status(url->path(), error).type()
+                       : std::filesystem::file_type::not_found;
+        };
+        const auto local = kind(localNoteImageURL(*window));
+        const auto synced = kind(ubiquitousNoteImageURL(*window));
+        using Type = std::filesystem::file_type;
+        if (local == Type::regular || synced == Type::regular)
+            throw CommandFailure("the window's note image file " + *name +
+                                 " cannot be read as a JPEG image");
+        if (synced != Type::not_found)
+            throw CommandFailure("the window's note image file " + *name +
+                                 " is missing: the synced folder holds that name only as a link "
+                                 "or another kind of file, which is not read");
+        throw CommandFailure("the window's note image file " + *name +
+                             " is missing: neither the documents folder nor the synced folder "
+                             "holds it");
+    }
     const auto jpeg = (*answer)->jpegData(kNoteImageCompressionQuality);
     if (!jpeg) throw CommandFailure("the note image could not be encoded");
     writeUserFile(arguments.file, *jpeg);

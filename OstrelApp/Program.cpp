@@ -13,6 +13,7 @@
 #include "OstrelApp/CommandErrors.h"
 #include "OstrelApp/Commands.h"
 #include "OstrelApp/MainQueueWait.h"
+#include "OstrelApp/TerminalText.h"
 #include "OstrelApp/WidgetRecords.h"
 #include "OstrelKit/foundation/BuildConstants.h"
 #include "OstrelKit/foundation/ErrorDescriptions.h"
@@ -63,6 +64,22 @@ class SystemLogOverride {
   private:
     bool active_;
     platform::SystemLog::Sink previous_;
+};
+
+// Hands a failure of the escaping stream on to the stream it writes to, where the caller
+// looks for it.
+class StreamStateCarry {
+  public:
+    StreamStateCarry(const std::ostream& from, std::ostream& to) : from_(from), to_(to) {}
+    ~StreamStateCarry() {
+        if (from_.bad()) to_.setstate(std::ios::badbit);
+    }
+    StreamStateCarry(const StreamStateCarry&) = delete;
+    StreamStateCarry& operator=(const StreamStateCarry&) = delete;
+
+  private:
+    const std::ostream& from_;
+    std::ostream& to_;
 };
 
 void printError(std::ostream& err, const std::string& message) {
@@ -118,11 +135,19 @@ void startSession(CommandContext& context) {
 
 }  // namespace
 
-int runProgram(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out,
-               std::ostream& err) {
+int runProgram(const std::vector<std::string>& arguments, std::istream& in, std::ostream& rawOut,
+               std::ostream& rawErr) {
     // The manager re-plans the notifications through the schedules' registrations.
     ScheduleRegistrations::install();
+    // Text for people shows the control characters of data and arguments escaped; JSON
+    // records go out exact.
+    TerminalText outText(rawOut.rdbuf());
+    TerminalText errText(rawErr.rdbuf());
+    std::ostream out(&outText);
+    std::ostream err(&errText);
+    const StreamStateCarry outState(out, rawOut), errState(err, rawErr);
     CommandContext context(out, err);
+    outText.setActive([&context] { return !context.json; });
     Commands commands(context, in);
 
     CLI::App program(
@@ -134,8 +159,9 @@ int runProgram(const std::vector<std::string>& arguments, std::istream& in, std:
     program.fallthrough();
     program.require_subcommand(1);
     std::string nowText;
-    program.add_option("--now", nowText,
-                       "the current time, ISO 8601 with a zone, e.g. 2024-05-06T14:30:00Z");
+    CLI::Option* nowOption = program.add_option(
+        "--now", nowText, "the current time, ISO 8601 with a zone, e.g. 2024-05-06T14:30:00Z");
+    program.set_version_flag("--version", std::string(kAppProgramName) + " " + OSTREL_VERSION);
     program.add_flag("--json", context.json, "write records as JSON");
     bool verbose = false;
     program.add_flag("--verbose", verbose, "show the system log on standard error");
@@ -159,14 +185,27 @@ int runProgram(const std::vector<std::string>& arguments, std::istream& in, std:
                             " --help)");
         return 2;
     }
+    // The parser takes "--now=" for an option without its value; apart, the empty value is
+    // kept, and refused below.
+    std::vector<std::string> words;
+    for (const std::string& word : arguments) {
+        if (word == "--now=") {
+            words.insert(words.end(), {"--now", ""});
+            continue;
+        }
+        words.push_back(word);
+    }
     try {
-        std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+        std::vector<std::string> reversed(words.rbegin(), words.rend());
         program.parse(reversed);
     } catch (const CLI::CallForHelp&) {
         out << program.help();
         return 0;
     } catch (const CLI::CallForAllHelp&) {
         out << program.help("", CLI::AppFormatMode::All);
+        return 0;
+    } catch (const CLI::CallForVersion& version) {
+        out << version.what() << '\n';
         return 0;
     } catch (const CLI::ParseError& error) {
         std::string message = error.what();
@@ -177,7 +216,12 @@ int runProgram(const std::vector<std::string>& arguments, std::istream& in, std:
 
     try {
         std::optional<platform::Date> now;
-        if (!nowText.empty()) now = parseDate(nowText, "--now");
+        // An empty --now is a slip (an unset shell variable), not a wish for the system clock.
+        if (nowOption->count() > 0 && nowText.empty())
+            throw UsageError(
+                "--now is empty: give a date such as 2024-05-06T14:30:00Z, or "
+                "leave it out for the system clock");
+        if (nowOption->count() > 0) now = parseDate(nowText, "--now");
         ClockOverride clock(now);
         // The system log is the framework's diary, not a message to the user: it would bury
         // the one line a failure writes.

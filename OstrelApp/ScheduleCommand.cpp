@@ -75,7 +75,7 @@ void addScheduleCommand(CLI::App& program, Commands& commands) {
     schedule->require_subcommand(1);
     auto arguments = std::make_shared<ScheduleArguments>();
     const std::string typeHelp =
-        "flexible, or the window's hours (more than 0, at most 20); "
+        "flexible, or the window's hours (one minute, 1/60, to 20); "
         "default: the window type setting";
     CommandContext& context = commands.context;
 
@@ -87,8 +87,14 @@ void addScheduleCommand(CLI::App& program, Commands& commands) {
         const WindowType type = typeOrSetting(arguments->type);
         auto window = std::make_shared<Window>(start, type);
         requireStorable(*window, "the start '" + arguments->start + "'");
+        auto schedule = std::make_shared<SingleWindowSchedule>(window);
+        // The manager would drop a schedule with no window to come, and the old one with it.
+        if (!schedule->nextEatingWindow(context.now()))
+            throw UsageError("the start '" + arguments->start + "' lies in the past (now is " +
+                             formatDate(context.now()) + "): the window of a single schedule " +
+                             "starts at or after now");
         context.lockDataFolder();
-        install(context, std::make_shared<SingleWindowSchedule>(window), Plan::manual);
+        install(context, schedule, Plan::manual);
     });
 
     CLI::App* daily = schedule->add_subcommand("daily", "A window every day at a time of day");

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <system_error>
 #include <type_traits>
 
@@ -11,7 +12,10 @@
 #include "OstrelApp/CurrentPlan.h"
 #include "OstrelApp/Output.h"
 #include "OstrelKit/foundation/DoubleText.h"
+#include "OstrelKit/schedules/FastingGoalSchedule.h"
 #include "OstrelKit/settings/Settings.h"
+#include "OstrelKit/settings/WindowType.h"
+#include "platform/core/Utf8.h"
 
 namespace ostrel::app {
 
@@ -83,6 +87,30 @@ std::int64_t parseWide(const std::string& text, const std::string& what) {
     return value;
 }
 
+// The numbers a setting can hold where not every finite number makes sense: from `least` to
+// `most`, as `range` says. A value outside would be stored and then passed over for the
+// default by everything that reads it.
+struct NumberRange {
+    std::string_view name;
+    double least;
+    double most;
+    std::string_view range;
+};
+const NumberRange kNumberRanges[] = {
+    {"basicWindowLength", kShortestWindowHours, WindowType::kMaximumStoredSeconds / 3600,
+     kWindowHoursRange},
+    {"fastingGoalTargetDuration", 60, FastingGoalSchedule::kMaximumFastingDuration,
+     "from 60 to 604800 seconds (one minute to 168 hours)"},
+};
+
+double checkedNumber(double value, const std::string& text, const std::string& name,
+                     const std::string& what) {
+    for (const NumberRange& range : kNumberRanges)
+        if (range.name == name && !(value >= range.least && value <= range.most))
+            throw UsageError(what + " '" + text + "' is not " + std::string(range.range));
+    return value;
+}
+
 // The value the text names, for a primitive value type.
 template <class A>
 A parsePrimitive(const std::string& text, const std::string& name) {
@@ -94,9 +122,11 @@ A parsePrimitive(const std::string& text, const std::string& name) {
     } else if constexpr (std::is_same_v<A, std::int64_t>) {
         return parseWide(text, what);
     } else if constexpr (std::is_same_v<A, double>) {
-        return parseNumber(text, what);
+        return checkedNumber(parseNumber(text, what), text, name, what);
     } else if constexpr (std::is_same_v<A, std::string> ||
                          std::is_same_v<A, std::optional<std::string>>) {
+        // A stored string is text: other bytes would be stored as no value at all.
+        if (!platform::isValidUtf8(text)) throw UsageError(what + " is not UTF-8 text");
         return A(text);
     } else {
         static_assert(std::is_same_v<A, platform::Date>);

@@ -1,4 +1,5 @@
 // `ostrel weight add|delete|list|authorize`: logged weights through the weight manager.
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,10 +40,28 @@ void expectSuccess(const CommandContext& context,
     }
 }
 
+// The heaviest body the widget shows a weight of; past it a number is a slip.
+constexpr double kHeaviestKilograms = 1000;
+// The least weight the program shows as more than nothing (it shows tenths).
+constexpr double kLightestShown = 0.1;
+
 void runAdd(CommandContext& context, const WeightArguments& arguments) {
-    const double value = parseNumber(arguments.value, "the weight");
-    if (!(value > 0)) throw UsageError("the weight '" + arguments.value + "' is not more than 0");
     const WeightUnit unit = weightUnitOrSetting(arguments.unit);
+    const double heaviest = convertWeightFromKilograms(unit, kHeaviestKilograms);
+    const auto refuse = [&] {
+        return UsageError("the weight '" + arguments.value + "' is not from " +
+                          weightText(kLightestShown, unit) + " to " + weightText(heaviest, unit) +
+                          (unit == WeightUnit::kilograms ? "" : " (1,000 kilograms)"));
+    };
+    double value = 0;
+    try {
+        value = parseNumber(arguments.value, "the weight");
+    } catch (const UsageError&) {
+        if (!arguments.value.empty() && arguments.value.find_first_of("0123456789") == 0)
+            throw refuse();
+        throw;
+    }
+    if (!(value >= kLightestShown && value <= heaviest)) throw refuse();
     const platform::Date date =
         arguments.date.empty() ? context.now() : parseDate(arguments.date, "--date");
     context.lockDataFolder();
@@ -60,22 +79,52 @@ void runAdd(CommandContext& context, const WeightArguments& arguments) {
 
 void runDelete(CommandContext& context, const WeightArguments& arguments) {
     const platform::Date date = parseDate(arguments.date, "the date");
+    const WeightUnit unit = Setting::weightUnit().value();
     context.lockDataFolder();
     checkWeightsReadable(context);
-    const auto weights = loadAllWeights(WeightUnit::kilograms, context.now());
-    std::shared_ptr<LoggedWeight> found;
     // Dates are given to the second.
-    for (const auto& weight : weights)
-        if (sameSecond(weight->date(), date)) found = weight;
-    if (!found) throw CommandFailure("no weight is logged at " + arguments.date);
+    const auto loggedThen = [&] {
+        std::vector<std::shared_ptr<LoggedWeight>> found;
+        for (const auto& weight : loadAllWeights(unit, context.now()))
+            if (sameSecond(weight->date(), date)) found.push_back(weight);
+        return found;
+    };
+    const auto before = loggedThen();
+    if (before.empty()) throw CommandFailure("no weight is logged at " + arguments.date);
+    const std::shared_ptr<LoggedWeight>& found = before.back();
     expectSuccess(
         context, [&](auto completion) { WeightManager::shared()->deleteWeight(found, completion); },
         "deleting the weight");
-    if (context.json)
-        context.printJSON(weightJSON(*found, WeightUnit::kilograms));
-    else
-        context.out << "Deleted " << weightText(found->weight(), WeightUnit::kilograms) << " at "
-                    << formatDate(found->date()) << '\n';
+    // The store deletes what it takes for the same weight, which may be more than one: what
+    // is told is what went.
+    const auto after = loggedThen();
+    std::vector<std::shared_ptr<LoggedWeight>> deleted;
+    for (const auto& weight : before) {
+        const bool kept = std::any_of(after.begin(), after.end(), [&](const auto& other) {
+            return *other == *weight && other->weight() == weight->weight();
+        });
+        if (!kept) deleted.push_back(weight);
+    }
+    if (deleted.empty())
+        throw CommandFailure("the weight logged at " + arguments.date + " is still there");
+    if (context.json) {
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (const auto& weight : deleted) list.push_back(weightJSON(*weight, unit));
+        context.printJSON({{"deleted", list}});
+        return;
+    }
+    if (deleted.size() == 1) {
+        context.out << "Deleted " << weightText(deleted.front()->weight(), unit) << " at "
+                    << formatDate(deleted.front()->date()) << '\n';
+        return;
+    }
+    context.out << "Deleted " << deleted.size() << " weights logged at " << formatDate(date);
+    std::string separator = ": ";
+    for (const auto& weight : deleted) {
+        context.out << separator << weightText(weight->weight(), unit);
+        separator = ", ";
+    }
+    context.out << '\n';
 }
 
 // The weight history list: every weight, newest first, the newest of each day with the

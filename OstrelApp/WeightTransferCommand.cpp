@@ -46,8 +46,9 @@ std::string rowCounts(const WeightCSVRows& rows, std::size_t added) {
            std::to_string(rows.loggedRowCount) + " dropped as logged already";
 }
 
-void runImport(CommandContext& context, const TransferArguments& arguments) {
-    const platform::Data contents = readUserFile(arguments.file);
+void runImport(CommandContext& context, std::istream& in, const TransferArguments& arguments) {
+    const platform::Data contents = readUserFile(arguments.file, in);
+    const std::string file = userFileName(arguments.file);
     context.lockDataFolder();
     checkWeightsReadable(context);
     // The import marks the user as one who logged weights even when it adds none, so a file
@@ -56,17 +57,16 @@ void runImport(CommandContext& context, const TransferArguments& arguments) {
     const WeightCSVRows rows =
         readWeightCSV(text, loadAllWeights(WeightUnit::kilograms, context.now()));
     if (rows.unclosedQuoteLine)
-        throw CommandFailure(unclosedQuoteMessage(arguments.file, *rows.unclosedQuoteLine));
+        throw CommandFailure(unclosedQuoteMessage(file, *rows.unclosedQuoteLine));
     if (rows.weights.empty())
-        throw CommandFailure("no weight of " + arguments.file +
+        throw CommandFailure("no weight of " + file +
                              " could be imported: " + rowCounts(rows, 0));
     auto added = std::make_shared<std::optional<Weights>>();
     WeightManager::shared()->importData(text,
                                         [added](Weights answer) { *added = std::move(answer); });
     serveMainQueueUntil([added] { return added->has_value(); }, "the weight import");
     // The manager answers no weights when the store failed to add them.
-    if ((*added)->empty())
-        throw CommandFailure("the weights of " + arguments.file + " could not be stored");
+    if ((*added)->empty()) throw CommandFailure("the weights of " + file + " could not be stored");
     if (context.json) {
         nlohmann::ordered_json list = nlohmann::ordered_json::array();
         for (const auto& weight : **added)
@@ -99,8 +99,10 @@ void addWeightTransferCommands(CLI::App& program, Commands& commands) {
 
     CLI::App* importCommand = weight->add_subcommand(
         "import", "Log the weights of a CSV text whose times are not logged yet");
-    importCommand->add_option("FILE", arguments->file, "the CSV file")->required();
-    commands.add(importCommand, [&context, arguments] { runImport(context, *arguments); });
+    importCommand->add_option("FILE", arguments->file, "the CSV file, or - for standard input")
+        ->required();
+    commands.add(importCommand,
+                 [&context, &commands, arguments] { runImport(context, commands.in, *arguments); });
 }
 
 }  // namespace ostrel::app

@@ -19,6 +19,12 @@ namespace ostrel::app {
 
 namespace {
 
+std::string capitalized(std::string text) {
+    if (!text.empty() && text.front() >= 'a' && text.front() <= 'z')
+        text.front() = static_cast<char>(text.front() - 'a' + 'A');
+    return text;
+}
+
 struct WindowArguments {
     std::string type;
     std::string start;
@@ -36,11 +42,29 @@ void printCurrent(CommandContext& context, const WindowManager& manager) {
     context.out << "Current window: " << (current ? windowText(*current) : "none") << '\n';
 }
 
+// What keeps a window out of the history, or out of being current again: one that ends
+// before it starts, lasts longer than a window may, or lies ahead of now (a window being
+// reopened has not ended yet, but it has begun). Empty for none.
+enum class HistoryUse { add, reopen };
+std::string historyProblem(platform::Date start, std::optional<platform::Date> end,
+                           platform::Date now, HistoryUse use) {
+    if (end && *end < start) return "it ends before it starts";
+    if (end && Window::kMaximumDuration < end->timeIntervalSince(start))
+        return "it is longer than 20 hours, the longest an eating window may be";
+    if (use == HistoryUse::add && end && now < *end)
+        return "it ends after now (" + formatDate(now) + ")";
+    if (now < start) return "it starts after now (" + formatDate(now) + ")";
+    return {};
+}
+
 void runHistoryList(CommandContext& context, const WindowArguments& arguments) {
     const std::optional<platform::Date> from =
         arguments.from.empty() ? std::nullopt : std::optional(parseDate(arguments.from, "--from"));
     const std::optional<platform::Date> to =
         arguments.to.empty() ? std::nullopt : std::optional(parseDate(arguments.to, "--to"));
+    if (from && to && *to < *from)
+        throw UsageError("--to '" + arguments.to + "' comes before --from '" + arguments.from +
+                         "'");
     const auto manager = sharedWindowManager(context);
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     bool any = false;
@@ -63,6 +87,10 @@ void runHistoryAdd(CommandContext& context, const WindowArguments& arguments) {
     const platform::Date start = parseDate(arguments.start, "the start");
     const platform::Date end = parseDate(arguments.end, "the end");
     if (!(start < end)) throw UsageError("the end must come after the start");
+    if (const std::string problem = historyProblem(start, end, context.now(), HistoryUse::add);
+        !problem.empty())
+        throw UsageError("the window from " + arguments.start + " to " + arguments.end +
+                         " cannot be added to the history: " + problem);
     context.lockForWindowChange();
     const auto manager = sharedWindowManager(context);
     const auto window = std::make_shared<Window>(start, end);
@@ -95,8 +123,21 @@ void runHistoryReopen(CommandContext& context, const WindowArguments& arguments)
     context.lockForWindowChange();
     const auto manager = sharedWindowManager(context);
     const auto window = windowStartingAt(*manager, arguments.start, WindowsSearched::history);
+    const platform::Date now = context.now();
+    // The framework's own refusal speaks of a window's length whatever kept it back; the
+    // first sentence is its, the reason is told here.
+    const std::string refused = "Your eating window cannot be reopened.";
+    if (const std::string problem =
+            historyProblem(window->startDate(), window->endDate(), now, HistoryUse::reopen);
+        !problem.empty())
+        throw CommandFailure(refused + " " + capitalized(problem) + ".");
+    const platform::Date limit = window->latestPossibleEndDate();
+    if (!(now < limit))
+        throw CommandFailure(
+            refused + " It " + (window->endDate() ? "ended on" : "could stay open until") + " " +
+            formatDate(limit) + "; only a window that has not ended yet can be reopened.");
     const auto before = manager->currentWindow();
-    manager->reopenWindow(window, context.now());
+    manager->reopenWindow(window, now);
     if (manager->currentWindow() == before)
         throw CommandFailure(
             WindowManager::Action::Error(WindowManager::Action::Error::cannotReopenWindow)
@@ -114,7 +155,7 @@ void addWindowCommands(CLI::App& program, Commands& commands) {
 
     CLI::App* open = program.add_subcommand("open", "Open an eating window now");
     open->add_option("TYPE", arguments->type,
-                     "flexible, or the window's hours (more than 0, at most 20); default: the "
+                     "flexible, or the window's hours (one minute, 1/60, to 20); default: the "
                      "window type setting");
     commands.add(open, [&context, arguments] {
         const WindowType type =
