@@ -62,8 +62,7 @@ void runImport(CommandContext& context, std::istream& in, const TransferArgument
     const auto added = sharedWindowManager(context)->importWindows(rows.windows);
     context.requireStored();
     if (added.empty())
-        throw CommandFailure("no window of " + file +
-                             " could be imported: " + rowCounts(rows, 0));
+        throw CommandFailure("no window of " + file + " could be imported: " + rowCounts(rows, 0));
     if (context.json) {
         nlohmann::ordered_json list = nlohmann::ordered_json::array();
         for (const auto& window : added) list.push_back(windowJSON(window));

@@ -59,8 +59,7 @@ void runImport(CommandContext& context, std::istream& in, const TransferArgument
     if (rows.unclosedQuoteLine)
         throw CommandFailure(unclosedQuoteMessage(file, *rows.unclosedQuoteLine));
     if (rows.weights.empty())
-        throw CommandFailure("no weight of " + file +
-                             " could be imported: " + rowCounts(rows, 0));
+        throw CommandFailure("no weight of " + file + " could be imported: " + rowCounts(rows, 0));
     auto added = std::make_shared<std::optional<Weights>>();
     WeightManager::shared()->importData(text,
                                         [added](Weights answer) { *added = std::move(answer); });

@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the JPEG decoder, as a file from the synced folder would arrive.
-// A decoded image has the pixels its size promises and survives a second encode and decode.
+// A decoded image has the pixels its size promises, the size its header claims, and survives a
+// second encode and decode.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,8 +20,12 @@ void check(bool condition) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const auto image = platform::UIImage::fromData(platform::Data(data, size), kMaximumPixelCount);
+    const platform::Data bytes(data, size);
+    // The header alone is read for any bytes; a decoded image has the size it claims.
+    const auto claimed = platform::UIImage::jpegHeaderSize(bytes);
+    const auto image = platform::UIImage::fromData(bytes, kMaximumPixelCount);
     if (!image) return 0;
+    check(claimed && claimed->width == image->width() && claimed->height == image->height());
     check(image->width() > 0 && image->height() > 0);
     check(image->width() * image->height() <= kMaximumPixelCount);
     check(image->rgb().size() == image->width() * image->height() * 3);

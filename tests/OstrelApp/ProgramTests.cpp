@@ -382,8 +382,9 @@ TEST_F(ProgramTest, NotificationPlansHoldEachRequestOnceInTheOrderTheyFire) {
             SCOPED_TRACE(std::string(day.zone) + " " + schedule[1]);
             std::filesystem::remove_all(home.path());
             std::filesystem::create_directories(home.path());
-            // A window two days before, and the schedule from the day before.
-            ASSERT_EQ(runAt(runner, iso(day.dayStart - 38 * kHour),
+            // A window two days before, added once it has ended, and the schedule from the
+            // day before.
+            ASSERT_EQ(runAt(runner, iso(day.dayStart - 27 * kHour),
                             {"history", "add", iso(day.dayStart - 36 * kHour),
                              iso(day.dayStart - 28 * kHour)})
                           .exitCode,
