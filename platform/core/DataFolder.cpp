@@ -74,8 +74,11 @@ std::error_code makePrivateFolders(const std::filesystem::path& folder) {
         if (const std::error_code above = makePrivateFolders(parent)) return above;
     if (::mkdir(folder.c_str(), kPrivateFolderMode) != 0) {
         // Another process may have made it meanwhile.
-        if (errno == EEXIST && std::filesystem::is_directory(folder, error)) return {};
-        return {errno, std::generic_category()};
+        const int reason = errno;
+        if (reason == EEXIST && std::filesystem::is_directory(folder, error)) return {};
+        // Something that is not a folder has the name.
+        if (reason == EEXIST) return {ENOTDIR, std::generic_category()};
+        return {reason, std::generic_category()};
     }
     // The umask may have taken bits the owner needs.
     if (::chmod(folder.c_str(), kPrivateFolderMode) != 0) return {errno, std::generic_category()};
