@@ -152,8 +152,8 @@ WindowManager::ImportResult WindowManager::addWindow(const std::shared_ptr<Windo
         if (schedule_) {
             clearOverrideOnDayOf(sameDayCurrent->startDate());
             installNextConflictFreeWindow(
-                referenceDate, std::max(referenceDate, normalizedAtFollowingMidnight(
-                                                           sameDayCurrent->startDate())));
+                referenceDate,
+                std::max(referenceDate, startOfCalendarDay(sameDayCurrent->startDate(), 1)));
         } else {
             report(Domain::eatingWindowSchedule(), referenceDate);
         }

@@ -112,7 +112,7 @@ void WindowManager::installNextConflictFreeWindow(Date referenceDate, Date searc
         }
         // From the end of the day with history, whatever time of day the cursor had, so
         // the next day's window is not stepped over.
-        const Date dayEnd = normalizedAtFollowingMidnight(offered->startDate());
+        const Date dayEnd = startOfCalendarDay(offered->startDate(), 1);
         cursor = cursor < dayEnd ? dayEnd : addingDays(cursor, 1);
         offered = schedule_->nextEatingWindow(cursor);
     }

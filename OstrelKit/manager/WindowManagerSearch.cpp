@@ -111,7 +111,7 @@ std::optional<double> WindowManager::fastDuration(const Window& window, Date ref
 double WindowManager::minimumAllowedFastDuration() const {
     if (previousWindows_.empty()) return kMinimumFastDuration;
     const Window& last = *previousWindows_.back();
-    const Date dayEnd = addingDays(normalizedAtMidnight(last.startDate()), 1);
+    const Date dayEnd = startOfCalendarDay(last.startDate(), 1);
     const Date end =
         last.endDate().value_or(last.startDate().addingTimeInterval(Window::kMaximumDuration));
     return std::max(dayEnd.timeIntervalSince(end), kMinimumFastDuration);

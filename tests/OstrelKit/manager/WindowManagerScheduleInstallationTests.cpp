@@ -148,5 +148,48 @@ TEST_F(WindowManagerTest, ConflictFreeStepStartsTheNextDayAtMidnight) {
     EXPECT_EQ(iso(manager->currentWindow()->startDate()), "2024-06-02T16:00:00Z");
 }
 
+// Where the day with history starts at 01:00, the next day still starts at 00:00: a window
+// moved off that day and a window added on it both lead to the next day's 00:30 window.
+TEST_F(WindowManagerTest, TheDayAfterADayThatStartsAtOneIsNotSteppedOver) {
+    const struct {
+        const char* zone;
+        Date history;  // 02:00 on the day that starts at 01:00
+        Date moved;    // 14:00 that day
+        Date next;     // 00:30 the next day
+    } cases[] = {
+        {"America/Santiago", utc(2024, 9, 8, 5), utc(2024, 9, 8, 17), utc(2024, 9, 9, 3, 30)},
+        {"America/Havana", utc(2024, 3, 10, 6), utc(2024, 3, 10, 18), utc(2024, 3, 11, 4, 30)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zone);
+        platform::testing::ScopedEnvironment env{c.zone, "en_US"};
+        const auto withOverride = [&] {
+            const auto schedule = daily(0, 30, 4);
+            schedule->setExplicitOverride(timed(c.moved, 4));
+            return schedule;
+        };
+
+        auto searched = makeManager();
+        WindowManagerTestPeer::setPreviousWindows(
+            *searched, {window(c.history, c.history.addingTimeInterval(7200))});
+        WindowManagerTestPeer::setSchedule(*searched, withOverride());
+        searched->updateCurrentWindowToNextConflictFreeWindowInSchedule(
+            c.moved.addingTimeInterval(-3600));
+        ASSERT_NE(searched->currentWindow(), nullptr);
+        EXPECT_EQ(iso(searched->currentWindow()->startDate()), iso(c.next));
+
+        auto added = makeManager();
+        WindowManagerTestPeer::setSchedule(*added, withOverride());
+        added->updateCurrentWindowToNextConflictFreeWindowInSchedule(c.history);
+        ASSERT_NE(added->currentWindow(), nullptr);
+        ASSERT_EQ(iso(added->currentWindow()->startDate()), iso(c.moved));
+        const auto result = added->addWindow(window(c.history, c.history.addingTimeInterval(7200)),
+                                             false, c.history.addingTimeInterval(3 * 3600));
+        EXPECT_TRUE(result.isSuccess());
+        ASSERT_NE(added->currentWindow(), nullptr);
+        EXPECT_EQ(iso(added->currentWindow()->startDate()), iso(c.next));
+    }
+}
+
 }  // namespace
 }  // namespace ostrel

@@ -178,6 +178,9 @@ TEST_F(WindowManagerTest, MinimumAllowedFastRunsToTheEndOfTheLastWindowsDay) {
         {"Europe/Berlin", utc(2024, 10, 27, 11), utc(2024, 10, 27, 17),
          6 * 3600},  // 12:00-18:00 CET
         {"Europe/Berlin", utc(2024, 3, 30, 23), utc(2024, 3, 30, 23, 30), 81000},  // 23-hour day
+        // Days that start at 01:00: the fast runs to the next day's own start, 00:00.
+        {"America/Santiago", utc(2024, 9, 8, 15), utc(2024, 9, 8, 21), 6 * 3600},
+        {"America/Havana", utc(2024, 3, 10, 16), utc(2024, 3, 10, 22), 6 * 3600},
     };
     for (const auto& c : cases) {
         platform::testing::ScopedEnvironment env{c.zone, "en_US"};
