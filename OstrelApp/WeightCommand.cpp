@@ -13,8 +13,10 @@
 #include "OstrelApp/Output.h"
 #include "OstrelApp/StoredReads.h"
 #include "OstrelApp/TerminalPrompt.h"
+#include "OstrelKit/foundation/BuildConstants.h"
 #include "OstrelKit/settings/Settings.h"
 #include "OstrelKit/weight/WeightManager.h"
+#include "OstrelKit/weight/WeightManagerMultiStore.h"
 #include "platform/health/HKHealthStore.h"
 
 namespace ostrel::app {
@@ -174,6 +176,22 @@ const char* statusText(HKAuthorizationStatus status) {
     return "not determined";
 }
 
+// Authorisation starts moving the weights kept in the app group into the health store in the
+// background; the program waits for it rather than ending it halfway.
+void finishWeightSynchronisation(CommandContext& context) {
+    const auto manager = WeightManager::shared();
+    const auto store = std::dynamic_pointer_cast<WeightManagerMultiStore>(manager->dataStore());
+    // With nothing kept in the app group there is nothing to move.
+    if (!store || store->udStore()->weights().empty()) return;
+    // Starts one when none runs yet, so that the wait below cannot end before it began.
+    manager->processSessionStart();
+    if (!store->isSynchronizing()) return;
+    context.err << kAppProgramName << ": moving the logged weights to the health store\n"
+                << std::flush;
+    serveMainQueueUntil([store] { return !store->isSynchronizing(); },
+                        "moving the weights to the health store");
+}
+
 void runAuthorize(CommandContext& context, std::istream& in) {
     // Asked before the lock, so that other commands go on while the user thinks; an input
     // that ends before an answer stores nothing.
@@ -192,6 +210,7 @@ void runAuthorize(CommandContext& context, std::istream& in) {
         [status](HKAuthorizationStatus answer) { *status = answer; });
     serveMainQueueUntil([status] { return status->has_value(); }, "the health authorisation");
     platform::HKHealthStore::setAuthorizationPrompt(previous);
+    if (**status == HKAuthorizationStatus::sharingAuthorized) finishWeightSynchronisation(context);
     if (context.json)
         context.printJSON({{"authorization", statusText(**status)}});
     else

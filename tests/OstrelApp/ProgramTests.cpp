@@ -1204,5 +1204,23 @@ TEST_F(ProgramTest, ALinkInPlaceOfTheLockFileIsRefused) {
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(target)));
 }
 
+// Weights logged before the health store was allowed reach it when the user allows it: the
+// command waits for the move it starts instead of ending it halfway.
+TEST_F(ProgramTest, AuthorizingHealthMovesTheWeightsLoggedBeforeIntoTheHealthStore) {
+    ok({"weight", "add", "70", "--unit", "kilograms", "--date", "2024-05-05T07:00:00Z"});
+    ok({"weight", "add", "71", "--unit", "kilograms", "--date", "2024-05-06T07:00:00Z"});
+    const RunResult allowed = run({"weight", "authorize"}, "y\n");
+    ASSERT_EQ(allowed.exitCode, 0) << allowed.err;
+    const auto bodyMass =
+        *platform::HKQuantityType::quantityType(platform::HKQuantityTypeIdentifierBodyMass);
+    platform::HealthDatabase database(platform::HealthDatabase::defaultPath());
+    std::vector<std::string> errors;
+    const auto samples = database.samples(bodyMass, std::nullopt, 0, true, &errors);
+    EXPECT_TRUE(errors.empty());
+    ASSERT_EQ(samples.size(), 2u);
+    // Moved, not copied: the list shows each weight once.
+    EXPECT_EQ(okJSON({"weight", "list", "--unit", "kilograms"}).size(), 2u);
+}
+
 }  // namespace
 }  // namespace ostrel::app
