@@ -1,11 +1,13 @@
 // `ostrel notifications plan|permission`: the planned notifications, and the permission flow
 // with the app's consent prompt and the system's, both on the terminal.
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "OstrelApp/CommandErrors.h"
 #include "OstrelApp/Commands.h"
 #include "OstrelApp/MainQueueWait.h"
 #include "OstrelApp/Output.h"
@@ -68,28 +70,44 @@ void runPlan(CommandContext& context) {
 }
 
 void runPermission(CommandContext& context, std::istream& in) {
-    context.lockDataFolder();
+    // The questions are asked without the data folder's lock, so other commands go on while
+    // the user thinks; the lock is taken once an answer is to be stored. The end of the
+    // input is no answer: nothing is stored, and the next run asks again.
     std::ostream& err = context.err;
+    auto unanswered = std::make_shared<std::atomic<bool>>(false);
+    const auto answered = [&context, unanswered](std::optional<bool> answer) {
+        if (answer)
+            context.lockDataFolder();
+        else
+            unanswered->store(true);
+        return answer;
+    };
     const auto previousPrompt = platform::UNUserNotificationCenter::setAuthorizationPrompt(
-        [&in, &err](platform::UNAuthorizationOptions) {
-            return askYesNo(
+        [&in, &err, answered](platform::UNAuthorizationOptions) {
+            return answered(readYesNo(
                 in, err,
-                "\"Ostrel\" would like to send you notifications (alerts and sounds). Allow?");
+                "\"Ostrel\" would like to send you notifications (alerts and sounds). Allow?"));
         });
     const auto manager = NotificationManager::shared();
-    manager->setConsentPresentationBlock([&in, &err](const std::function<void(bool)>& decision) {
-        decision(askYesNo(in, err, "Get a reminder when your eating window opens and closes?"));
-    });
+    manager->setConsentPresentationBlock(
+        [&in, &err, answered](const std::function<void(bool)>& decision) {
+            const std::optional<bool> answer = answered(
+                readYesNo(in, err, "Get a reminder when your eating window opens and closes?"));
+            if (answer) decision(*answer);
+        });
     manager->setConsentDismissBlock([](const std::function<void()>& dismissed) { dismissed(); });
     auto completed = std::make_shared<bool>(false);
     auto granted = std::make_shared<std::optional<bool>>();
     manager->setAccessGrantedBlock([granted](bool answer) { *granted = answer; });
     manager->registerForNotifications([completed] { *completed = true; });
-    serveMainQueueUntil([completed] { return *completed; }, "the permission flow");
+    serveMainQueueUntil([completed, unanswered] { return *completed || unanswered->load(); },
+                        "the permission flow");
     manager->setConsentPresentationBlock({});
     manager->setConsentDismissBlock({});
     manager->setAccessGrantedBlock({});
     platform::UNUserNotificationCenter::setAuthorizationPrompt(previousPrompt);
+    if (unanswered->load())
+        throw CommandFailure("the question was not answered; nothing was stored");
 
     if (context.json) {
         context.printJSON({{"granted", *granted ? nlohmann::ordered_json(**granted)

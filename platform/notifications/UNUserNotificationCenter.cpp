@@ -147,8 +147,9 @@ void UNUserNotificationCenter::requestAuthorization(
                 prompt = installedPrompt();
             }
             if (!prompt) return answer(false, nullptr);
-            decided =
-                prompt(options) ? UNAuthorizationStatus::authorized : UNAuthorizationStatus::denied;
+            const std::optional<bool> yes = prompt(options);
+            if (!yes) return answer(false, nullptr);
+            decided = *yes ? UNAuthorizationStatus::authorized : UNAuthorizationStatus::denied;
         }
         const bool granted = decided != UNAuthorizationStatus::denied;
         if (!store.setInteger(NotificationStore::kAuthorizationStatusKey,

@@ -30,8 +30,9 @@ class DispatchQueue;
 class UNUserNotificationCenter : public std::enable_shared_from_this<UNUserNotificationCenter> {
   public:
     // Asks the user whether the app may notify (a terminal prompt, a test's script). Runs on
-    // the centre's queue; true for yes.
-    using AuthorizationPrompt = std::function<bool(UNAuthorizationOptions options)>;
+    // the centre's queue; true for yes, none when no answer came (nothing is stored then, as
+    // without a prompt).
+    using AuthorizationPrompt = std::function<std::optional<bool>(UNAuthorizationOptions options)>;
     using ErrorPointer = std::shared_ptr<const NSError>;
 
     // The centre of the current data folder: the same object while the data folder stays put.

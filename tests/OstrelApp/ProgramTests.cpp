@@ -326,6 +326,23 @@ TEST_F(ProgramTest, NotificationPermissionRunsTheConsentAndTheSystemsPrompt) {
     EXPECT_EQ(known.err, "");
 }
 
+// The end of the input at either question is no answer: nothing is kept, and the next run
+// asks both questions again.
+TEST_F(ProgramTest, NotificationPermissionWithoutAnAnswerStoresNothing) {
+    for (const char* input : {"", "y\n"}) {
+        SCOPED_TRACE(std::string("input ") + input);
+        const RunResult unanswered = run({"notifications", "permission"}, input);
+        EXPECT_EQ(unanswered.exitCode, 1);
+        EXPECT_EQ(unanswered.out, "");
+        EXPECT_THAT(unanswered.err, HasSubstr("the question was not answered; nothing was stored"));
+    }
+    const RunResult granted = run({"notifications", "permission"}, "y\ny\n");
+    EXPECT_EQ(granted.exitCode, 0) << granted.err;
+    EXPECT_EQ(granted.out, "Notifications: allowed\n");
+    EXPECT_THAT(granted.err, HasSubstr("Get a reminder"));
+    EXPECT_THAT(granted.err, HasSubstr("would like to send you notifications"));
+}
+
 TEST_F(ProgramTest, NotificationPlanWithoutWindowsIsTheDailyReminders) {
     const auto plan = okJSON({"notifications", "plan"});
     std::vector<std::string> fires;

@@ -94,7 +94,7 @@ TEST_F(CenterTest, AuthorisationAnswersOnTheCentresQueueAndPersists) {
     struct Case {
         const char* name;
         bool hasPrompt;
-        bool promptSays;
+        std::optional<bool> promptSays;  // none: the prompt got no answer
         UNAuthorizationOptions options;
         bool granted;
         UNAuthorizationStatus stored;
@@ -105,6 +105,8 @@ TEST_F(CenterTest, AuthorisationAnswersOnTheCentresQueueAndPersists) {
         {"no prompt", false, false, alertSound, false, UNAuthorizationStatus::notDetermined, 0},
         {"user says yes", true, true, alertSound, true, UNAuthorizationStatus::authorized, 1},
         {"user says no", true, false, alertSound, false, UNAuthorizationStatus::denied, 1},
+        {"no answer", true, std::nullopt, alertSound, false, UNAuthorizationStatus::notDetermined,
+         1},
         {"provisional", true, false, alertSound | UNAuthorizationOptions::provisional, true,
          UNAuthorizationStatus::provisional, 0},
     };
