@@ -1,5 +1,7 @@
 #include "OstrelApp/CommandContext.h"
 
+#include <string>
+
 #include "OstrelApp/CommandErrors.h"
 #include "OstrelApp/CurrentPlan.h"
 #include "OstrelApp/StoredReads.h"
@@ -15,8 +17,8 @@ platform::Date CommandContext::now() const { return platform::Clock::now(); }
 void CommandContext::lockDataFolder() {
     if (lock_) return;
     lock_ = std::make_unique<DataFolderLock>(platform::dataFolder(), [this] {
-        err << kAppProgramName << ": waiting for another " << kAppProgramName
-            << " command to finish with the data folder\n"
+        err << (std::string(kAppProgramName) + ": waiting for another " +
+                std::string(kAppProgramName) + " command to finish with the data folder\n")
             << std::flush;
     });
 }

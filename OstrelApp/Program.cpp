@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -82,8 +83,9 @@ class StreamStateCarry {
     std::ostream& to_;
 };
 
+// One write of the whole line, so the log lines of other threads never split it.
 void printError(std::ostream& err, const std::string& message) {
-    err << kAppProgramName << ": " << message << '\n';
+    err << (std::string(kAppProgramName) + ": " + message + '\n') << std::flush;
 }
 
 // Whether the option, of the command or of a command around it, takes a value.

@@ -23,9 +23,10 @@ void check(CommandContext& context, const std::optional<StoredRecordReading>& re
         throw CommandFailure("cannot read " + what + ": " + reading->detail);
     if (reading->kind != Kind::partlyUnreadable || !context.reportedUnreadable.insert(key).second)
         return;
-    context.err << kAppProgramName << ": " << what << " under \"" << key
-                << "\" could not be read and are left out; their bytes are kept under \""
-                << reading->detail << "\" (the README says how to get them back)\n";
+    context.err << (std::string(kAppProgramName) + ": " + what + " under \"" + key +
+                    "\" could not be read and are left out; their bytes are kept under \"" +
+                    reading->detail + "\" (the README says how to get them back)\n")
+                << std::flush;
 }
 
 }  // namespace

@@ -20,7 +20,12 @@ int main(int argc, char** argv) {
     // An answer cut short by a full disk or a closed pipe is a failure, not a success.
     platform::FileOutputBuffer buffer(STDOUT_FILENO);
     std::ostream out(&buffer);
-    const int code = ostrel::app::runProgram(arguments, std::cin, out, std::cerr);
+    // Each insertion leaves in one write, so a line is never split by the log of a thread.
+    platform::FileOutputBuffer errorBuffer(STDERR_FILENO);
+    std::ostream err(&errorBuffer);
+    err << std::unitbuf;
+    const int code = ostrel::app::runProgram(arguments, std::cin, out, err);
+    errorBuffer.finish();
     if (const auto failure = buffer.finish()) {
         std::cerr << ostrel::kAppProgramName << ": cannot write the output: " << *failure << '\n';
         return code == 0 ? 1 : code;

@@ -4,6 +4,7 @@
 #include <syslog.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -62,8 +63,14 @@ void SystemLog::write(std::string_view line) {
     std::string text = decoration();
     text.append(line);
     text.push_back('\n');
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fflush(stderr);
+    // One write of the whole line where it fits: stdio writes unbuffered text in pieces, and
+    // a program's own lines from another thread would land between them.
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t written = ::write(STDERR_FILENO, text.data() + done, text.size() - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) break;
+        done += static_cast<std::size_t>(written);
+    }
     if (syslogAvailable()) {
         const std::string message(line);
         ::syslog(LOG_USER | LOG_NOTICE, "%s", message.c_str());

@@ -127,6 +127,24 @@ std::optional<PropertyListValue> decodeValue(const Data& bytes) {
     }
 }
 
+// Whether the key still holds the expected value (none: absent), read inside the caller's
+// write transaction; none when it cannot be read, which is recorded as a failed write.
+std::optional<bool> storedValueIs(sqlite3* db, const std::filesystem::path& path,
+                                  const std::string& key,
+                                  const std::optional<PropertyListValue>& expected) {
+    std::optional<Data> current;
+    Statement select(db, kSelectSql);
+    select.bind(1, key);
+    if (select.step()) {
+        current = select.blob(0);
+    } else if (!select.ok()) {
+        failWrite("cannot read " + path.string() + ": " + select.resultText());
+        return std::nullopt;
+    }
+    return current ? (expected.has_value() && decodeValue(*current) == *expected)
+                   : !expected.has_value();
+}
+
 // Runs a statement without results, prepared on first use and kept: preparing costs more
 // than running BEGIN or COMMIT.
 int executeKept(sqlite3* db, sqlite3_stmt*& statement, const char* sql) {
@@ -348,24 +366,8 @@ bool UserDefaults::write(const std::optional<Data>& bytes, const std::string& ke
         failWrite("cannot write " + path_.string() + ": " + writeError(db_, rc));
         return false;
     }
-    if (expected) {
-        // The write lock is held from here, so no other writer can slip in before the commit.
-        std::optional<Data> current;
-        {
-            Statement select(db_, kSelectSql);
-            select.bind(1, key);
-            if (select.step()) {
-                current = select.blob(0);
-            } else if (!select.ok()) {
-                failWrite("cannot read " + path_.string() + ": " + select.resultText());
-                return false;
-            }
-        }
-        const bool unchanged = current
-                                   ? (expected->has_value() && decodeValue(*current) == **expected)
-                                   : !expected->has_value();
-        if (!unchanged) return false;
-    }
+    // The write lock is held from here, so no other writer can slip in before the commit.
+    if (expected && !storedValueIs(db_, path_, key, *expected).value_or(false)) return false;
     Statement statement(db_, bytes ? kUpsertSql : kDeleteSql);
     statement.bind(1, key);
     if (bytes) statement.bindBlob(2, *bytes);
@@ -508,20 +510,8 @@ bool UserDefaults::writeAll(
     }
     // Checked under the write lock, as write() does for one key.
     static const std::vector<std::pair<std::string, std::optional<PropertyListValue>>> kNone;
-    for (const auto& [key, value] : expected ? *expected : kNone) {
-        std::optional<Data> current;
-        Statement select(db_, kSelectSql);
-        select.bind(1, key);
-        if (select.step()) {
-            current = select.blob(0);
-        } else if (!select.ok()) {
-            logLine("cannot read " + path_.string() + ": " + select.resultText());
-            return false;
-        }
-        const bool unchanged =
-            current ? (value.has_value() && decodeValue(*current) == *value) : !value.has_value();
-        if (!unchanged) return false;
-    }
+    for (const auto& [key, value] : expected ? *expected : kNone)
+        if (!storedValueIs(db_, path_, key, value).value_or(false)) return false;
     for (const auto& [key, bytes] : rows) {
         Statement statement(db_, bytes ? kUpsertSql : kDeleteSql);
         statement.bind(1, key);
