@@ -4,10 +4,7 @@
 // object, and the process then exits with another code.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
-#include <latch>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,16 +25,13 @@
 #include "OstrelKit/weight/WeightManager.h"
 #include "platform/core/SystemLog.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/testing/QueuesAtExit.h"
 #include "platform/testing/ScopedEnvironment.h"
 
 namespace ostrel {
 namespace {
 
-// One kind of work a queue does; false for a wrong answer.
-struct Reader {
-    const char* what;
-    std::function<bool()> read;
-};
+using Reader = platform::testing::QueueReader;
 
 const std::vector<Reader>& readers() {
     static const auto& all = *new std::vector<Reader>{
@@ -71,34 +65,12 @@ const std::vector<Reader>& readers() {
     return all;
 }
 
-[[noreturn]] void wrongAnswer(const Reader& reader) {
-    std::fprintf(stderr, "wrong answer: %s\n", reader.what);
-    std::_Exit(3);
-}
-
-// Starts every reader on a queue of its own, waits until each has read once, and exits while
-// they go on reading.
-[[noreturn]] void exitWhileQueuesRead() {
-    platform::SystemLog::setSink([](std::string_view) {});
-    auto& started = *new std::latch(static_cast<std::ptrdiff_t>(readers().size()));
-    for (const Reader& reader : readers()) {
-        std::make_shared<platform::DispatchQueue>(reader.what)->async([&reader, &started] {
-            if (!reader.read()) wrongAnswer(reader);
-            started.count_down();
-            for (;;) {
-                if (!reader.read()) wrongAnswer(reader);
-            }
-        });
-    }
-    started.wait();
-    std::exit(0);
-}
-
 TEST(ProcessExitTest, QueuesStillReadingWhileTheProcessExitsReadLiveObjects) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     platform::testing::ScopedEnvironment environment("America/New_York", "en_US");
     platform::testing::ScopedDataHome home;
-    EXPECT_EXIT(exitWhileQueuesRead(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(platform::testing::exitWhileQueuesRead(readers()), ::testing::ExitedWithCode(0),
+                "");
 }
 
 }  // namespace

@@ -5,10 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
-#include <latch>
 #include <string>
 #include <vector>
 
@@ -30,6 +27,7 @@
 #include "platform/i18n/StringFormat.h"
 #include "platform/i18n/TimeZone.h"
 #include "platform/notifications/UNUserNotificationCenter.h"
+#include "platform/testing/QueuesAtExit.h"
 #include "platform/testing/ScopedEnvironment.h"
 #include "platform/ui/ImageStore.h"
 #include "platform/uikit/UIColor.h"
@@ -37,11 +35,7 @@
 namespace platform {
 namespace {
 
-// One kind of work a queue does; false for a wrong answer.
-struct Reader {
-    const char* what;
-    std::function<bool()> read;
-};
+using Reader = platform::testing::QueueReader;
 
 const std::vector<Reader>& readers() {
     static const auto& all = *new std::vector<Reader>{
@@ -118,34 +112,12 @@ const std::vector<Reader>& readers() {
     return all;
 }
 
-[[noreturn]] void wrongAnswer(const Reader& reader) {
-    std::fprintf(stderr, "wrong answer: %s\n", reader.what);
-    std::_Exit(3);
-}
-
-// Starts every reader on a queue of its own, waits until each has read once, and exits while
-// they go on reading.
-[[noreturn]] void exitWhileQueuesRead(const std::vector<Reader>& readers) {
-    SystemLog::setSink([](std::string_view) {});
-    auto& started = *new std::latch(static_cast<std::ptrdiff_t>(readers.size()));
-    for (const Reader& reader : readers) {
-        std::make_shared<DispatchQueue>(reader.what)->async([&reader, &started] {
-            if (!reader.read()) wrongAnswer(reader);
-            started.count_down();
-            for (;;) {
-                if (!reader.read()) wrongAnswer(reader);
-            }
-        });
-    }
-    started.wait();
-    std::exit(0);
-}
-
 TEST(ProcessExitTest, QueuesStillReadingWhileTheProcessExitsReadLiveObjects) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     testing::ScopedEnvironment environment("America/New_York", "en_US");
     testing::ScopedDataHome home;
-    EXPECT_EXIT(exitWhileQueuesRead(readers()), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(platform::testing::exitWhileQueuesRead(readers()), ::testing::ExitedWithCode(0),
+                "");
 }
 
 // Without TZ the zone is the system's, asked for on every call.
@@ -162,7 +134,8 @@ TEST(ProcessExitTest, QueuesAskingForTheSystemZoneWhileTheProcessExitsGetOne) {
                  .day.has_value();
          }},
     };
-    EXPECT_EXIT(exitWhileQueuesRead(systemZone), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(platform::testing::exitWhileQueuesRead(systemZone), ::testing::ExitedWithCode(0),
+                "");
 }
 
 }  // namespace
